@@ -1,0 +1,118 @@
+#pragma once
+
+#include "DbError.h"
+#include "TableDef.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+
+namespace db {
+
+class Recordset;
+
+enum class RecordsetType { Table = 1, Dynaset = 2, Snapshot = 4 };
+
+// One connection to a shared database file (orvane3.mdb, ov3cb.mdb).
+//
+// The connection is owned by whoever opened it (the login keeps the
+// application's one for the run); record sets hold a shared_ptr to it so it
+// outlives them. Not thread-safe: one thread per connection, as every
+// program of the suite is single-threaded. Several processes may open the
+// same file at once: writes wait a bounded time for a lock, then fail with
+// err::Locked.
+//
+// Every method that fails throws db::Error (see DbError.h).
+class Database : public std::enable_shared_from_this<Database> {
+public:
+    struct Options {
+        bool readOnly = false;
+        bool create = false;      // make the file when it does not exist
+        int busyTimeoutMs = 5000; // how long a write waits for another process
+    };
+
+    // Opens the file shared. A missing folder gives err::PathNotFound, a
+    // missing file err::FileNotFound (unless create is set).
+    static std::shared_ptr<Database> Open(const QString& file, const Options& options);
+    static std::shared_ptr<Database> Open(const QString& file);
+
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    QString Name() const;           // the file's path
+    bool IsOpen() const;
+    void Close();
+
+    // Runs one Jet SQL statement (translated to SQLite's dialect), with
+    // optional '?' parameters bound in order. Returns the rows affected.
+    int Execute(const QString& jetSql, const QVariantList& params = {});
+    int RecordsAffected() const;
+
+    // Tables in a stable order (by name, letter case ignored), with fields in
+    // column order and their indexes.
+    std::vector<TableDef> TableDefs() const;
+    std::optional<TableDef> FindTableDef(const QString& table) const;
+    TableDef GetTableDef(const QString& table) const; // err::TableNotFound
+    bool TableExists(const QString& table) const;
+
+    void CreateTable(const TableDef& def);
+    void DeleteTable(const QString& table);
+    void CreateIndex(const QString& table, const IndexDef& index);
+    void DeleteIndex(const QString& table, const QString& indexName);
+    // Adds a column at the end of the table / removes one; other columns
+    // keep their positions.
+    void AppendField(const QString& table, const FieldDef& field);
+    void DeleteField(const QString& table, const QString& field);
+    // Changes Required / AllowZeroLength of an existing column; enforced on
+    // every later write, through record sets and SQL alike.
+    void SetFieldRequired(const QString& table, const QString& field, bool required);
+    void SetFieldAllowZeroLength(const QString& table, const QString& field, bool allow);
+
+    // One transaction at a time, as Jet's workspace offers.
+    void BeginTrans();
+    void CommitTrans();
+    void Rollback();
+    bool InTransaction() const;
+
+    // Lets go of every read lock and cached page so other processes can
+    // write; called after look-ups.
+    void Idle();
+
+    std::unique_ptr<Recordset> OpenRecordset(const QString& source,
+                                             RecordsetType type = RecordsetType::Dynaset);
+    std::unique_ptr<Recordset> OpenRecordset(const QString& source, RecordsetType type,
+                                             const QVariantList& params);
+
+    // The SQLite text a Jet statement becomes (for tests and diagnostics).
+    QString TranslateSql(const QString& jetSql) const;
+
+    sqlite3* handle() const; // for the layer's own classes only
+
+private:
+    Database();
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+    friend class Recordset;
+};
+
+// RAII transaction: rolls back unless committed.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void Commit();
+
+private:
+    Database& m_db;
+    bool m_done = false;
+};
+
+} // namespace db

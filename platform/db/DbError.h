@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace db {
+
+// Jet's error numbers where callers test for one.
+namespace err {
+constexpr int PathNotFound = 76;
+constexpr int NoCurrentRecord = 3021;
+constexpr int DuplicateKey = 3022;
+constexpr int FileNotFound = 3024;
+constexpr int CannotOpen = 3051;
+constexpr int SyntaxError = 3061;       // also "too few parameters"
+constexpr int SyntaxErrorInExpression = 3075;
+constexpr int TableNotFound = 3078;
+constexpr int FieldNotFound = 3265;     // "Item not found in this collection."
+constexpr int NotUpdatable = 3027;
+constexpr int UpdateWithoutEdit = 3020;
+constexpr int RecordDeleted = 3167;
+constexpr int ChangedByAnotherUser = 3197;
+constexpr int Locked = 3260;
+constexpr int FieldRequired = 3314;      // "The field 'x' can't contain a Null value..."
+constexpr int ZeroLengthNotAllowed = 3315;
+constexpr int DataTypeMismatch = 3464;
+constexpr int ValueTooBig = 3163;        // text longer than the field's size
+constexpr int InvalidIndex = 3800;
+constexpr int Other = 3000;
+}
+
+// The database layer's one error model: every call that fails throws
+// db::Error carrying Jet's number and text. The layer never shows a
+// message; the window that called decides what to tell the user.
+class Error : public std::runtime_error {
+public:
+    Error(int number, const QString& text);
+
+    int number() const { return m_number; }
+    const QString& text() const { return m_text; }
+    // "text (n)." as run-time errors are shown in message boxes.
+    QString message() const;
+
+private:
+    int m_number;
+    QString m_text;
+};
+
+} // namespace db

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the desk program and starts it on a sample database in ./run
+# (created at the first run; the administrator's password is printed then).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build --parallel "$(nproc)"
+root="$PWD/run"
+export XDG_CONFIG_HOME="$root/config"
+mkdir -p "$XDG_CONFIG_HOME"
+if [ ! -f "$root/data/orvane3.mdb" ]; then
+  ./build/tools/ovsetup create "$root/data" --sample --register
+fi
+exec ./build/desk/shell/Orvane
