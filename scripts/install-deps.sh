@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth imagemagick poppler-utils
   fonts-liberation
+  python3-aiosmtpd
 )
 
 missing=()
