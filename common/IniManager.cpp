@@ -1,0 +1,258 @@
+#include "common/IniManager.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QSaveFile>
+#include <limits>
+
+namespace orvane {
+
+namespace {
+
+constexpr int kMaxTextLength = 159; // the profile buffer is 160 with its NUL
+
+// One line of the file with its ending, kept as raw bytes so that a write
+// gives every other line back exactly as it was.
+struct Line {
+    QByteArray text;   // without the line ending
+    QByteArray ending; // "\n", "\r\n" or "" on a last line without one
+};
+
+QList<Line> splitLines(const QByteArray& data)
+{
+    QList<Line> lines;
+    qsizetype start = 0;
+    while (start < data.size()) {
+        qsizetype nl = data.indexOf('\n', start);
+        if (nl < 0) {
+            lines.append({data.mid(start), {}});
+            break;
+        }
+        qsizetype end = nl;
+        QByteArray ending("\n");
+        if (end > start && data.at(end - 1) == '\r') {
+            --end;
+            ending = "\r\n";
+        }
+        lines.append({data.mid(start, end - start), ending});
+        start = nl + 1;
+    }
+    return lines;
+}
+
+bool sameName(const QByteArray& a, const QString& b)
+{
+    return QString::fromUtf8(a).trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+// "[name]" gives name; anything else gives a null array.
+QByteArray sectionName(const QByteArray& line)
+{
+    QByteArray t = line.trimmed();
+    if (t.size() < 2 || t.front() != '[')
+        return {};
+    qsizetype close = t.indexOf(']');
+    if (close < 0)
+        return {};
+    QByteArray name = t.mid(1, close - 1);
+    return name.isNull() ? QByteArray("") : name;
+}
+
+bool isComment(const QByteArray& line)
+{
+    QByteArray t = line.trimmed();
+    return t.startsWith(';');
+}
+
+struct Location {
+    qsizetype sectionLine = -1; // index of the "[section]" line
+    qsizetype keyLine = -1;     // index of the key's line in that section
+    qsizetype lastContent = -1; // last non-blank line of the section
+};
+
+Location locate(const QList<Line>& lines, const QString& section, const QString& key)
+{
+    Location loc;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QByteArray name = sectionName(lines[i].text);
+        if (!name.isNull()) {
+            if (loc.sectionLine >= 0)
+                break; // the first matching section is the one
+            if (sameName(name, section)) {
+                loc.sectionLine = i;
+                loc.lastContent = i;
+            }
+            continue;
+        }
+        if (loc.sectionLine < 0)
+            continue;
+        if (!lines[i].text.trimmed().isEmpty())
+            loc.lastContent = i;
+        if (loc.keyLine >= 0 || isComment(lines[i].text))
+            continue;
+        qsizetype eq = lines[i].text.indexOf('=');
+        if (eq >= 0 && sameName(lines[i].text.left(eq), key))
+            loc.keyLine = i;
+    }
+    return loc;
+}
+
+// The raw value of key in section; a null string when there is none.
+QString rawValue(const QString& file, const QString& section, const QString& key)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QList<Line> lines = splitLines(f.readAll());
+    Location loc = locate(lines, section, key);
+    if (loc.keyLine < 0)
+        return {};
+    const QByteArray& text = lines[loc.keyLine].text;
+    QByteArray value = text.mid(text.indexOf('=') + 1).trimmed();
+    // A value in matching quotes reads without them, as the profile
+    // routines give it.
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
+        && value.back() == value.front())
+        value = value.mid(1, value.size() - 2);
+    return QString::fromUtf8(value.isNull() ? QByteArray("") : value);
+}
+
+bool hasLineBreak(const QString& s)
+{
+    return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'));
+}
+
+} // namespace
+
+QString IniFilePath()
+{
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/ORVANE3.INI");
+}
+
+std::int32_t IniLeadingNumber(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
+        negative = text[i] == QLatin1Char('-');
+        ++i;
+    }
+    qint64 value = 0;
+    for (; i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i) {
+        value = value * 10 + (text[i].unicode() - '0');
+        if (value > qint64(std::numeric_limits<std::int32_t>::max()) + 1)
+            value = qint64(std::numeric_limits<std::int32_t>::max()) + 1;
+    }
+    if (negative)
+        value = -value;
+    if (value > std::numeric_limits<std::int32_t>::max())
+        value = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(value);
+}
+
+std::int16_t IniToInt16(const QString& text)
+{
+    std::int32_t v = IniLeadingNumber(text);
+    if (v > std::numeric_limits<std::int16_t>::max())
+        return std::numeric_limits<std::int16_t>::max();
+    if (v < std::numeric_limits<std::int16_t>::min())
+        return std::numeric_limits<std::int16_t>::min();
+    return static_cast<std::int16_t>(v);
+}
+
+QString ReadIniValueFrom(const QString& file, const QString& section, const QString& key,
+                         const QString& kind)
+{
+    const QString raw = rawValue(file, section, key);
+    if (kind == QLatin1String("N"))
+        return QString::number(raw.isNull() ? 0 : IniLeadingNumber(raw));
+    if (raw.isNull())
+        return QString();
+    QString value = raw.left(kMaxTextLength);
+    if (value == QLatin1String("empty"))
+        return QString();
+    return value;
+}
+
+std::int16_t WriteIniValueTo(const QString& file, const QString& section, const QString& key,
+                             const QString& value)
+{
+    // A line break would let a value start a key or section of its own.
+    if (section.trimmed().isEmpty() || key.trimmed().isEmpty() || hasLineBreak(section)
+        || hasLineBreak(key) || hasLineBreak(value) || key.contains(QLatin1Char('=')))
+        return 0;
+
+    QByteArray data;
+    {
+        QFile f(file);
+        if (f.exists()) {
+            if (!f.open(QIODevice::ReadOnly))
+                return 0;
+            data = f.readAll();
+        }
+    }
+    QList<Line> lines = splitLines(data);
+    QByteArray eol = "\r\n";
+    for (const Line& l : lines) {
+        if (!l.ending.isEmpty()) {
+            eol = l.ending;
+            break;
+        }
+    }
+
+    const Location loc = locate(lines, section, key);
+    if (loc.keyLine >= 0) {
+        QByteArray& text = lines[loc.keyLine].text;
+        text = text.left(text.indexOf('=') + 1) + value.toUtf8();
+    } else {
+        Line keyLine{key.toUtf8() + '=' + value.toUtf8(), eol};
+        if (loc.sectionLine >= 0) {
+            Line& last = lines[loc.lastContent];
+            if (last.ending.isEmpty())
+                last.ending = eol;
+            lines.insert(loc.lastContent + 1, keyLine);
+        } else {
+            if (!lines.isEmpty() && lines.back().ending.isEmpty())
+                lines.back().ending = eol;
+            if (!lines.isEmpty() && !lines.back().text.trimmed().isEmpty())
+                lines.append({QByteArray(), eol});
+            lines.append({'[' + section.toUtf8() + ']', eol});
+            lines.append(keyLine);
+        }
+    }
+
+    QByteArray out;
+    for (const Line& l : lines)
+        out += l.text + l.ending;
+
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+        return 0;
+    QSaveFile save(file);
+    if (!save.open(QIODevice::WriteOnly))
+        return 0;
+    if (save.write(out) != out.size()) {
+        save.cancelWriting();
+        return 0;
+    }
+    return save.commit() ? 1 : 0;
+}
+
+QString ReadIniValue(const QString& section, const QString& key, const QString& kind)
+{
+    return ReadIniValueFrom(IniFilePath(), section, key, kind);
+}
+
+std::int16_t WriteIniValue(const QString& section, const QString& key, const QString& value)
+{
+    return WriteIniValueTo(IniFilePath(), section, key, value);
+}
+
+} // namespace orvane

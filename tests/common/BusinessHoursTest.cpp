@@ -1,0 +1,63 @@
+#include "common/BusinessHours.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+
+namespace {
+
+// 2024-06-03 is a Monday.
+QDateTime at(int day, const char* time)
+{
+    return QDateTime(QDate(2024, 6, day), QTime::fromString(QString::fromLatin1(time), "hh:mm"));
+}
+
+struct Case {
+    const char* name;
+    QDateTime start;
+    QDateTime finish;
+    double hours;
+    WorkingDay day = {};
+};
+
+} // namespace
+
+TEST(BusinessHours, DeskWorkingDayAndConfiguredDays)
+{
+    WorkingDay weekends{"", "", true};
+    WorkingDay early{"07:30", "15:30", false};
+    WorkingDay bad{"junk", "", false};
+    const Case cases[] = {
+        {"same day inside", at(4, "10:00"), at(4, "12:30"), 2.5},
+        {"both before start", at(4, "07:00"), at(4, "08:30"), 0},
+        {"before start to inside", at(4, "08:00"), at(4, "10:00"), 1},
+        {"before start to day end", at(4, "08:00"), at(4, "17:00"), 8},
+        {"before start to after end", at(4, "08:00"), at(4, "18:00"), 8},
+        {"inside to after end", at(4, "16:00"), at(4, "18:00"), 1},
+        {"both after end", at(4, "18:00"), at(4, "19:00"), 0},
+        {"finish earlier same day", at(4, "12:00"), at(4, "11:00"), -1},
+        {"same moment", at(4, "12:00"), at(4, "12:00"), 0},
+        {"friday to monday", at(7, "16:00"), at(10, "10:00"), 2},
+        {"saturday only", at(8, "10:00"), at(8, "12:00"), 0},
+        {"saturday to monday", at(8, "10:00"), at(10, "11:00"), 2},
+        {"evening to next early morning", at(3, "18:00"), at(4, "08:00"), 0},
+        {"monday to wednesday whole", at(3, "08:00"), at(5, "18:00"), 24},
+        {"over a full week", at(3, "09:00"), at(10, "09:00"), 40},
+        {"earlier date", at(5, "10:00"), at(4, "12:00"), 0},
+        {"start after end of its day", at(3, "17:30"), at(4, "10:00"), 1},
+        {"finish exactly at day start", at(3, "16:00"), at(4, "09:00"), 1},
+        {"weekends counted", at(8, "10:00"), at(8, "12:00"), 2, weekends},
+        {"weekends counted across", at(7, "16:00"), at(10, "10:00"), 18, weekends},
+        {"own working day", at(4, "07:00"), at(4, "16:00"), 8, early},
+        {"unreadable start falls back", at(4, "08:00"), at(4, "10:00"), 1, bad},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(ElapsedBusinessHours(c.start, c.finish, c.day), c.hours, 1e-9) << c.name;
+}
+
+TEST(BusinessHours, MinutesGiveFractions)
+{
+    QDateTime s(QDate(2024, 6, 4), QTime(10, 0));
+    EXPECT_NEAR(ElapsedBusinessHours(s, s.addSecs(30 * 60)), 0.5, 1e-9);
+    EXPECT_NEAR(ElapsedBusinessHours(s, s.addSecs(45 * 60 + 36)), 0.76, 1e-9);
+}

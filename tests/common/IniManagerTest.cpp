@@ -1,0 +1,185 @@
+#include "common/IniManager.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace orvane;
+
+namespace {
+
+// Each test gets its own configuration directory and so its own ORVANE3.INI.
+class IniTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_old = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
+    }
+    void TearDown() override { qputenv("XDG_CONFIG_HOME", m_old); }
+
+    void writeFile(const QByteArray& text)
+    {
+        QFile f(IniFilePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    QByteArray readFile()
+    {
+        QFile f(IniFilePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir m_dir;
+    QByteArray m_old;
+};
+
+} // namespace
+
+TEST_F(IniTest, FileLivesInTheConfigurationDirectory)
+{
+    EXPECT_EQ(IniFilePath(), m_dir.path() + "/ORVANE3.INI");
+    ASSERT_NE(WriteIniValue("Orvane", "DBPath", "/srv/orvane"), 0);
+    EXPECT_TRUE(QFile::exists(m_dir.path() + "/ORVANE3.INI"));
+}
+
+TEST_F(IniTest, MissingFileReadsAsMissingKeys)
+{
+    EXPECT_EQ(ReadIniValue("Orvane", "DBPath", "A"), "");
+    EXPECT_EQ(ReadIniValue("mail", "ShortMessage", "N"), "0");
+}
+
+TEST_F(IniTest, TextReads)
+{
+    writeFile("[Orvane]\r\n"
+              "plain=hello world\r\n"
+              "lower=empty\r\n"
+              "upper=Empty\r\n"
+              "blank=\r\n"
+              "padded =   spaced out   \r\n"
+              "quoted=\"in quotes\"\r\n"
+              "long=" + QByteArray(200, 'x') + "\r\n"
+              "exact=" + QByteArray(159, 'y') + "\r\n");
+    struct Row { const char* key; QString expected; };
+    const Row rows[] = {
+        {"plain", "hello world"},
+        {"lower", ""},                 // the default word reads as nothing
+        {"upper", "Empty"},            // only the exact word does
+        {"blank", ""},
+        {"absent", ""},
+        {"padded", "spaced out"},
+        {"quoted", "in quotes"},
+        {"long", QString(159, 'x')},   // cut to the profile buffer
+        {"exact", QString(159, 'y')},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(ReadIniValue("Orvane", r.key, "A"), r.expected) << r.key;
+}
+
+TEST_F(IniTest, NumberReads)
+{
+    writeFile("[mail]\nplain=42\nneg=-5\nmixed=12abc\ntext=abc\nblank=\nspace= 7\n"
+              "big=99999999999\n");
+    struct Row { const char* key; const char* expected; };
+    const Row rows[] = {
+        {"plain", "42"}, {"neg", "-5"}, {"mixed", "12"}, {"text", "0"},
+        {"blank", "0"}, {"absent", "0"}, {"space", "7"}, {"big", "2147483647"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(ReadIniValue("mail", r.key, "N"), r.expected) << r.key;
+}
+
+TEST(IniConversion, SixteenBitValuesClampWhatOverflows)
+{
+    struct Row { const char* text; std::int16_t expected; };
+    const Row rows[] = {
+        {"1", 1}, {"-5", -5}, {"12abc", 12}, {"abc", 0}, {"", 0},
+        {"32767", 32767}, {"32768", 32767}, {"70000", 32767},
+        {"-32768", -32768}, {"-40000", -32768},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(IniToInt16(r.text), r.expected) << r.text;
+}
+
+TEST_F(IniTest, SectionsAndKeysCompareWithoutCase)
+{
+    ASSERT_NE(WriteIniValue("Mail", "MailType", "VIM"), 0);
+    EXPECT_EQ(ReadIniValue("mail", "mailtype", "A"), "VIM");
+    ASSERT_NE(WriteIniValue("ORVANE", "NETUSER", "jsmith"), 0);
+    ASSERT_NE(WriteIniValue("orvane", "NetUser", "akhan"), 0);
+    EXPECT_EQ(ReadIniValue("Orvane", "NetUser", "A"), "akhan");
+    // One section, one key: the second write replaced the first.
+    EXPECT_EQ(readFile().count("NETUSER"), 1);
+    EXPECT_EQ(readFile().count("etUser"), 0);
+    EXPECT_EQ(readFile().toLower().count("[orvane]"), 1);
+}
+
+TEST_F(IniTest, WriteKeepsTheRestOfTheFile)
+{
+    const QByteArray before = "; workstation settings\r\n"
+                              "[Orvane]\r\n"
+                              "DBPath = /srv/old \r\n"
+                              "company=Acme Ltd\r\n"
+                              "\r\n"
+                              "[Current_Requests]\r\n"
+                              "Widths=1000,2001,500,\r\n";
+    writeFile(before);
+    ASSERT_NE(WriteIniValue("orvane", "dbpath", "/srv/new"), 0);
+    ASSERT_NE(WriteIniValue("Orvane", "HideToolBar", "1"), 0);
+    ASSERT_NE(WriteIniValue("Help Desk", "DefaultTemplate", "Printer"), 0);
+    const QByteArray after = "; workstation settings\r\n"
+                             "[Orvane]\r\n"
+                             "DBPath =/srv/new\r\n"
+                             "company=Acme Ltd\r\n"
+                             "HideToolBar=1\r\n"
+                             "\r\n"
+                             "[Current_Requests]\r\n"
+                             "Widths=1000,2001,500,\r\n"
+                             "\r\n"
+                             "[Help Desk]\r\n"
+                             "DefaultTemplate=Printer\r\n";
+    EXPECT_EQ(readFile(), after);
+    EXPECT_EQ(ReadIniValue("Orvane", "DBPath", "A"), "/srv/new");
+    EXPECT_EQ(ReadIniValue("Current_Requests", "Widths", "A"), "1000,2001,500,");
+}
+
+TEST_F(IniTest, FirstMatchingSectionIsTheOne)
+{
+    writeFile("[a]\nk=1\n[A]\nk=2\n");
+    EXPECT_EQ(ReadIniValue("a", "k", "N"), "1");
+    ASSERT_NE(WriteIniValue("A", "k", "3"), 0);
+    EXPECT_EQ(readFile(), QByteArray("[a]\nk=3\n[A]\nk=2\n"));
+}
+
+TEST_F(IniTest, KeyOfAnotherSectionIsNotFound)
+{
+    writeFile("[one]\nkey=1\n[two]\nother=2\n");
+    EXPECT_EQ(ReadIniValue("two", "key", "A"), "");
+    ASSERT_NE(WriteIniValue("two", "key", "x"), 0);
+    EXPECT_EQ(readFile(), QByteArray("[one]\nkey=1\n[two]\nother=2\nkey=x\n"));
+}
+
+TEST_F(IniTest, RefusedWritesChangeNothing)
+{
+    writeFile("[Orvane]\nNetUser=jsmith\n");
+    // A line break would smuggle another key into the file.
+    EXPECT_EQ(WriteIniValue("Orvane", "NetUser", "x\nTablesAccess=1"), 0);
+    EXPECT_EQ(WriteIniValue("Orvane", "", "x"), 0);
+    EXPECT_EQ(WriteIniValue("Orvane", "a=b", "x"), 0);
+    EXPECT_EQ(readFile(), QByteArray("[Orvane]\nNetUser=jsmith\n"));
+}
+
+TEST_F(IniTest, UnwritableFolderGivesZero)
+{
+    qputenv("XDG_CONFIG_HOME", "/proc/no-such-dir");
+    EXPECT_EQ(WriteIniValue("Orvane", "DBPath", "x"), 0);
+}
+
+TEST_F(IniTest, NamedFileUsesTheSameRules)
+{
+    const QString file = m_dir.filePath("web/OVWLB.INI");
+    ASSERT_NE(WriteIniValueTo(file, "Settings", "DBFile", "/srv/orvane3.mdb"), 0);
+    EXPECT_EQ(ReadIniValueFrom(file, "SETTINGS", "dbfile", "A"), "/srv/orvane3.mdb");
+    EXPECT_EQ(ReadIniValue("Settings", "DBFile", "A"), "");
+}
