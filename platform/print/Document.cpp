@@ -1,0 +1,521 @@
+#include "Document.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace print {
+
+namespace {
+
+// Room between a cell's text and its borders.
+constexpr double CellPadX = 60;
+constexpr double CellPadY = 20;
+constexpr double PenWidth = 15;
+
+QString faceFor(const QString& family)
+{
+    // Metric-compatible faces, so widths in twips mean what the Windows
+    // layouts expect.
+    const QString key = family.trimmed().toLower();
+    if (key == u"arial" || key == u"helvetica" || key.isEmpty())
+        return QStringLiteral("Liberation Sans");
+    if (key == u"times new roman" || key == u"times")
+        return QStringLiteral("Liberation Serif");
+    if (key == u"courier new" || key == u"courier")
+        return QStringLiteral("Liberation Mono");
+    return family;
+}
+
+int twipsFromMm(double mm)
+{
+    return qRound(mm * 1440.0 / 25.4);
+}
+
+// Breaks a text into the lines that fit a width; "\n" always breaks.
+QStringList wrapText(const QString& text, const QFont& font, double width)
+{
+    QStringList lines;
+    QString clean = text;
+    clean.remove(u'\r');
+    const QStringList paragraphs = clean.split(u'\n');
+    for (const QString& paragraph : paragraphs) {
+        if (paragraph.isEmpty() || width <= 0) {
+            lines << paragraph;
+            continue;
+        }
+        QTextLayout layout(paragraph, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (;;) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            QString piece = paragraph.mid(line.textStart(), line.textLength());
+            // A line ends at the space that broke it; that space is not text.
+            while (piece.endsWith(u' ') && line.textStart() + line.textLength() < paragraph.size())
+                piece.chop(1);
+            lines << piece;
+        }
+        layout.endLayout();
+    }
+    return lines;
+}
+
+QPageLayout::Orientation qtOrientation(Orientation orientation)
+{
+    return orientation == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+bool samePaper(const Page& a, const Page& b)
+{
+    return a.paper.isEquivalentTo(b.paper) && a.orientation == b.orientation;
+}
+
+} // namespace
+
+QFont qtFont(const Font& font)
+{
+    QFont qfont(faceFor(font.family));
+    qfont.setPixelSize(std::max(1, qRound(font.size * 20.0)));
+    qfont.setBold(font.bold);
+    qfont.setItalic(font.italic);
+    qfont.setUnderline(font.underline);
+    qfont.setHintingPreference(QFont::PreferNoHinting);
+    return qfont;
+}
+
+QStringList headerParts(const QString& parts, int pageNumber)
+{
+    QStringList split = parts.split(u'|');
+    // A fourth or later piece belongs to the right part.
+    while (split.size() > 3) {
+        split[2] += u'|' + split[3];
+        split.removeAt(3);
+    }
+    while (split.size() < 3)
+        split << QString();
+    for (QString& part : split)
+        part.replace(QStringLiteral("%d"), QString::number(pageNumber));
+    return split;
+}
+
+QStringList Page::bodyTexts() const
+{
+    QStringList texts;
+    for (const TextBox& box : boxes)
+        if (box.role == TextBox::Role::Body)
+            texts << box.text;
+    return texts;
+}
+
+struct Document::RowLayout {
+    struct CellLines {
+        Font font;
+        QStringList lines;
+        double lineHeight = 0;
+        double ascent = 0;
+    };
+    QList<CellLines> cells;
+    double height = 0;
+};
+
+Document::Document()
+    : m_paper(QPageSize::A4)
+{
+    m_headerFont.size = 10;
+}
+
+void Document::setOrientation(Orientation orientation)
+{
+    m_orientation = orientation;
+}
+
+void Document::setPaperSize(const QPageSize& paper)
+{
+    if (paper.isValid())
+        m_paper = paper;
+}
+
+void Document::setMargins(int left, int top, int right, int bottom)
+{
+    m_marginLeft = std::max(0, left);
+    m_marginTop = std::max(0, top);
+    m_marginRight = std::max(0, right);
+    m_marginBottom = std::max(0, bottom);
+}
+
+int Document::pageWidth() const
+{
+    const QSizeF mm = m_paper.size(QPageSize::Millimeter);
+    const double side = m_orientation == Orientation::Landscape ? mm.height() : mm.width();
+    return twipsFromMm(side);
+}
+
+int Document::pageHeight() const
+{
+    const QSizeF mm = m_paper.size(QPageSize::Millimeter);
+    const double side = m_orientation == Orientation::Landscape ? mm.width() : mm.height();
+    return twipsFromMm(side);
+}
+
+int Document::bodyWidth() const
+{
+    return std::max(0, pageWidth() - m_marginLeft - m_marginRight);
+}
+
+int Document::bodyBottom() const
+{
+    return pageHeight() - m_marginBottom;
+}
+
+void Document::startDoc()
+{
+    m_pages.clear();
+    m_open = true;
+    m_pageOpen = false;
+    beginPage();
+}
+
+void Document::endDoc()
+{
+    if (!m_open)
+        return;
+    finishPage();
+    m_open = false;
+}
+
+void Document::newPage()
+{
+    if (!m_open) {
+        startDoc();
+        return;
+    }
+    finishPage();
+    beginPage();
+}
+
+void Document::ensurePage()
+{
+    if (!m_open)
+        startDoc();
+}
+
+void Document::beginPage()
+{
+    Page next;
+    next.number = m_pages.size() + 1;
+    next.paper = m_paper;
+    next.orientation = m_orientation;
+    next.width = pageWidth();
+    next.height = pageHeight();
+    m_pages << next;
+    m_pageOpen = true;
+    m_y = bodyTop();
+}
+
+void Document::finishPage()
+{
+    if (!m_pageOpen)
+        return;
+    Page& current = page();
+    current.header = headerParts(m_header, current.number);
+    current.footer = headerParts(m_footer, current.number);
+    placeHeaderFooter(current, m_header, m_headerFont, true);
+    placeHeaderFooter(current, m_footer, m_headerFont, false);
+    m_pageOpen = false;
+}
+
+void Document::placeHeaderFooter(Page& target, const QString& parts, const Font& font, bool header)
+{
+    const QStringList texts = headerParts(parts, target.number);
+    const QFontMetricsF metrics(qtFont(font));
+    const double height = metrics.lineSpacing();
+    const double left = m_marginLeft;
+    const double right = target.width - m_marginRight;
+    double top = header ? (m_marginTop - height) / 2.0
+                        : target.height - m_marginBottom + (m_marginBottom - height) / 2.0;
+    top = std::max(0.0, top);
+    const Align aligns[3] = {Align::Left, Align::Centre, Align::Right};
+    for (int i = 0; i < 3; ++i) {
+        if (texts[i].isEmpty())
+            continue;
+        const double width = metrics.horizontalAdvance(texts[i]);
+        double x = left;
+        if (aligns[i] == Align::Centre)
+            x = left + (right - left - width) / 2.0;
+        else if (aligns[i] == Align::Right)
+            x = right - width;
+        TextBox box;
+        box.rect = QRectF(x, top, width, height);
+        box.cell = QRectF(left, top, right - left, height);
+        box.text = texts[i];
+        box.align = aligns[i];
+        box.font = font;
+        box.role = header ? TextBox::Role::Header : TextBox::Role::Footer;
+        target.boxes << box;
+    }
+}
+
+Document::RowLayout Document::layoutRow(const QList<Column>& columns, const QStringList& cells, int rowNumber)
+{
+    RowLayout row;
+    double tallest = 0;
+    for (int c = 0; c < columns.size(); ++c) {
+        const QString text = cells.value(c);
+        if (m_cellHook)
+            m_cellHook(*this, rowNumber, c + 1, text);
+        RowLayout::CellLines cell;
+        cell.font = m_font;
+        const QFont qfont = qtFont(m_font);
+        const QFontMetricsF metrics(qfont);
+        cell.lineHeight = metrics.lineSpacing();
+        cell.ascent = metrics.ascent();
+        const double room = columns[c].width - 2 * CellPadX;
+        cell.lines = room > 0 ? wrapText(text, qfont, room) : QStringList{QString()};
+        tallest = std::max(tallest, cell.lines.size() * cell.lineHeight);
+        row.cells << cell;
+    }
+    if (columns.isEmpty())
+        tallest = QFontMetricsF(qtFont(m_font)).lineSpacing();
+    row.height = std::ceil(tallest + 2 * CellPadY);
+    return row;
+}
+
+bool Document::addTable(const QString& text)
+{
+    const std::optional<TableText> table = parseTableText(text);
+    if (!table)
+        return false;
+    addTable(table->columns, table->rows);
+    return true;
+}
+
+void Document::addTable(const QList<Column>& columns, const QList<QStringList>& rows)
+{
+    ensurePage();
+    if (rows.isEmpty())
+        return;
+    double segmentTop = m_y;
+    QList<double> rowBottoms;
+    for (int r = 0; r < rows.size(); ++r) {
+        const RowLayout row = layoutRow(columns, rows[r], r + 1);
+        // A row that does not fit goes to the next page, unless it already
+        // stands at the top of one (then it is cut at the bottom).
+        if (m_y + row.height > bodyBottom() && m_y > bodyTop()) {
+            drawBorders(columns, segmentTop, rowBottoms);
+            rowBottoms.clear();
+            newPage();
+            segmentTop = m_y;
+        }
+        double x = m_marginLeft;
+        for (int c = 0; c < columns.size(); ++c) {
+            const Column& column = columns[c];
+            const RowLayout::CellLines& cell = row.cells[c];
+            const QRectF cellRect(x, m_y, column.width, row.height);
+            const QFontMetricsF metrics(qtFont(cell.font));
+            double lineTop = m_y + CellPadY;
+            for (const QString& line : cell.lines) {
+                if (!line.isEmpty()) {
+                    const double width = metrics.horizontalAdvance(line);
+                    const double left = column.align == Align::Right
+                        ? x + column.width - CellPadX - width
+                        : x + CellPadX;
+                    TextBox box;
+                    box.rect = QRectF(left, lineTop, width, cell.lineHeight);
+                    box.cell = cellRect;
+                    box.text = line;
+                    box.align = column.align;
+                    box.font = cell.font;
+                    box.row = r + 1;
+                    box.column = c + 1;
+                    page().boxes << box;
+                }
+                lineTop += cell.lineHeight;
+            }
+            x += column.width;
+        }
+        m_y += row.height;
+        rowBottoms << m_y;
+    }
+    drawBorders(columns, segmentTop, rowBottoms);
+}
+
+void Document::drawBorders(const QList<Column>& columns, double top, const QList<double>& rowBottoms)
+{
+    if (rowBottoms.isEmpty() || columns.isEmpty() || m_border == TableBorder::None)
+        return;
+    const double left = m_marginLeft;
+    double right = left;
+    QList<double> inner;
+    for (int c = 0; c < columns.size(); ++c) {
+        right += columns[c].width;
+        if (c + 1 < columns.size())
+            inner << right;
+    }
+    const double bottom = rowBottoms.last();
+    QList<QLineF>& lines = page().lines;
+    auto horizontal = [&](double y) { lines << QLineF(left, y, right, y); };
+    auto vertical = [&](double x) { lines << QLineF(x, top, x, bottom); };
+
+    const TableBorder b = m_border;
+    const bool box = b == TableBorder::Box || b == TableBorder::All || b == TableBorder::BoxRows
+        || b == TableBorder::BoxColumns;
+    const bool topLine = box || b == TableBorder::Top || b == TableBorder::TopBottom
+        || b == TableBorder::ColumnsTopBottom;
+    const bool bottomLine = box || b == TableBorder::Bottom || b == TableBorder::TopBottom
+        || b == TableBorder::ColumnsTopBottom;
+    const bool columnLines = b == TableBorder::Columns || b == TableBorder::ColumnsTopBottom
+        || b == TableBorder::All || b == TableBorder::BoxColumns;
+    const bool rowLines = b == TableBorder::All || b == TableBorder::BoxRows;
+
+    if (topLine)
+        horizontal(top);
+    if (bottomLine)
+        horizontal(bottom);
+    if (box) {
+        vertical(left);
+        vertical(right);
+    }
+    if (columnLines)
+        for (double x : inner)
+            vertical(x);
+    if (rowLines)
+        for (int i = 0; i + 1 < rowBottoms.size(); ++i)
+            horizontal(rowBottoms[i]);
+}
+
+int Document::measureTable(const QList<Column>& columns, const QList<QStringList>& rows)
+{
+    // The cell hook may change the type; a measurement leaves it as it was.
+    const Font saved = m_font;
+    double y = m_open ? m_y : bodyTop();
+    for (int r = 0; r < rows.size(); ++r)
+        y += layoutRow(columns, rows[r], r + 1).height;
+    m_font = saved;
+    return qRound(y);
+}
+
+int Document::measureTable(const QString& text)
+{
+    const std::optional<TableText> table = parseTableText(text);
+    if (!table)
+        return m_open ? m_y : bodyTop();
+    return measureTable(table->columns, table->rows);
+}
+
+void Document::addParagraph(const QString& text)
+{
+    ensurePage();
+    const QFont qfont = qtFont(m_font);
+    const QFontMetricsF metrics(qfont);
+    const double height = metrics.lineSpacing();
+    const QStringList lines = wrapText(text, qfont, bodyWidth());
+    for (const QString& line : lines) {
+        if (m_y + height > bodyBottom() && m_y > bodyTop())
+            newPage();
+        if (!line.isEmpty()) {
+            TextBox box;
+            box.rect = QRectF(m_marginLeft, m_y, metrics.horizontalAdvance(line), height);
+            box.cell = QRectF(m_marginLeft, m_y, bodyWidth(), height);
+            box.text = line;
+            box.font = m_font;
+            page().boxes << box;
+        }
+        m_y += qRound(height);
+    }
+}
+
+void Document::addBlankLine()
+{
+    addParagraph(QString());
+}
+
+void Document::renderPage(QPainter& painter, int index) const
+{
+    if (index < 0 || index >= m_pages.size())
+        return;
+    const Page& target = m_pages[index];
+    painter.save();
+    painter.setPen(QPen(Qt::black, PenWidth));
+    for (const QLineF& line : target.lines)
+        painter.drawLine(line);
+    for (const TextBox& box : target.boxes) {
+        const QFont qfont = qtFont(box.font);
+        painter.setFont(qfont);
+        const QFontMetricsF metrics(qfont);
+        painter.drawText(QPointF(box.rect.left(), box.rect.top() + metrics.ascent()), box.text);
+    }
+    painter.restore();
+}
+
+bool Document::writePdf(const QString& file, QString* error) const
+{
+    if (m_pages.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("The document has no pages.");
+        return false;
+    }
+    QPdfWriter writer(file);
+    writer.setResolution(1440);
+    writer.setCreator(QStringLiteral("Orvane 3.3"));
+    const Page& first = m_pages.first();
+    writer.setPageLayout(QPageLayout(first.paper, qtOrientation(first.orientation), QMarginsF()));
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+        if (error)
+            *error = QStringLiteral("Unable to write the file %1.").arg(file);
+        return false;
+    }
+    for (int i = 0; i < m_pages.size(); ++i) {
+        if (i > 0) {
+            if (!samePaper(m_pages[i], m_pages[i - 1]))
+                writer.setPageLayout(QPageLayout(m_pages[i].paper, qtOrientation(m_pages[i].orientation), QMarginsF()));
+            writer.newPage();
+        }
+        renderPage(painter, i);
+    }
+    return painter.end();
+}
+
+bool Document::print(QPrinter& printer, QString* error) const
+{
+    if (m_pages.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("The document has no pages.");
+        return false;
+    }
+    printer.setFullPage(true);
+    const Page& first = m_pages.first();
+    printer.setPageLayout(QPageLayout(first.paper, qtOrientation(first.orientation), QMarginsF()));
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        if (error)
+            *error = QStringLiteral("Unable to start printing on %1.").arg(printer.printerName());
+        return false;
+    }
+    const double scale = printer.resolution() / 1440.0;
+    for (int i = 0; i < m_pages.size(); ++i) {
+        if (i > 0) {
+            // A printer keeps one paper for the whole job once it has begun.
+            printer.newPage();
+        }
+        painter.save();
+        painter.scale(scale, scale);
+        renderPage(painter, i);
+        painter.restore();
+    }
+    return painter.end();
+}
+
+} // namespace print

@@ -1,0 +1,201 @@
+#pragma once
+
+#include "TableText.h"
+
+#include <QLineF>
+#include <QList>
+#include <QPageSize>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QPainter;
+class QPrinter;
+class QFont;
+
+namespace print {
+
+enum class Orientation { Portrait = 0, Landscape = 1 };
+
+// Lines a table draws, by the codes the print dialogs offer.
+enum class TableBorder {
+    None = 0,
+    Bottom = 1,
+    Top = 2,
+    TopBottom = 3,
+    Box = 4,
+    Columns = 5,
+    ColumnsTopBottom = 6,
+    All = 7,
+    BoxRows = 8,
+    BoxColumns = 9,
+};
+
+struct Font {
+    QString family = QStringLiteral("Arial");
+    double size = 10.0; // points
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool operator==(const Font&) const = default;
+};
+
+// The Qt font a Font prints with, sized in twips (one pixel per twip), with
+// the Windows faces mapped to their metric-compatible Liberation faces.
+QFont qtFont(const Font& font);
+
+// One line of text placed on a page, in twips from the paper's top left.
+// rect is the text's own extent (its advance width and line height).
+struct TextBox {
+    enum class Role { Body, Header, Footer };
+    QRectF rect;
+    QString text;
+    Align align = Align::Left;
+    Font font;
+    Role role = Role::Body;
+    int row = 0;    // table row within its table text, from 1; 0 outside tables
+    int column = 0; // table column, from 1; 0 outside tables
+    QRectF cell;    // the whole cell for table text, else the line's band
+};
+
+struct Page {
+    int number = 0; // from 1
+    QPageSize paper;
+    Orientation orientation = Orientation::Portrait;
+    int width = 0;  // twips, as oriented
+    int height = 0;
+    QStringList header; // left, centre, right with the page number put in
+    QStringList footer;
+    QList<TextBox> boxes;
+    QList<QLineF> lines;
+
+    // The body boxes' texts in reading order (for checks and previews).
+    QStringList bodyTexts() const;
+};
+
+// A print document: the page set-up, the current type and borders, and the
+// pages laid out so far. Everything is measured in twips with the fonts'
+// real metrics, so a layout can be checked without any printer; the same
+// pages then go to a PDF file, a printer or the preview.
+//
+// Header and footer texts ("left|centre|right", "%d" for the page number)
+// and their font are taken when a page is finished, so a footer set right
+// after newPage() belongs to the new page.
+//
+// Owned by its caller; GUI thread only (fonts need the application object).
+class Document {
+public:
+    Document();
+
+    // Page set-up; applies from the next page that starts.
+    void setOrientation(Orientation orientation);
+    Orientation orientation() const { return m_orientation; }
+    void setPaperSize(const QPageSize& paper);
+    QPageSize paperSize() const { return m_paper; }
+    void setMargins(int left, int top, int right, int bottom);
+    int marginLeft() const { return m_marginLeft; }
+    int marginTop() const { return m_marginTop; }
+    int marginRight() const { return m_marginRight; }
+    int marginBottom() const { return m_marginBottom; }
+    int pageWidth() const;   // the paper as oriented, twips
+    int pageHeight() const;
+    int bodyWidth() const;   // between the left and right margins
+
+    // Type of the body text and tables.
+    void setFont(const Font& font) { m_font = font; }
+    const Font& font() const { return m_font; }
+    void setFontName(const QString& family) { m_font.family = family; }
+    void setFontSize(double points) { m_font.size = points; }
+    void setFontBold(bool on) { m_font.bold = on; }
+    void setFontItalic(bool on) { m_font.italic = on; }
+    void setFontUnderline(bool on) { m_font.underline = on; }
+    void setHeaderFont(const Font& font) { m_headerFont = font; }
+    const Font& headerFont() const { return m_headerFont; }
+
+    void setHeader(const QString& parts) { m_header = parts; }
+    void setFooter(const QString& parts) { m_footer = parts; }
+    QString header() const { return m_header; }
+    QString footer() const { return m_footer; }
+
+    void setTableBorder(TableBorder border) { m_border = border; }
+    TableBorder tableBorder() const { return m_border; }
+
+    // Called before each cell of a table is laid out (row and column from 1;
+    // cells a row leaves out at its end come as empty texts). It may change
+    // the document's type, which then stays in force, as the profile prints'
+    // label-and-value rule needs.
+    using CellHook = std::function<void(Document&, int row, int column, const QString& text)>;
+    void setCellHook(CellHook hook) { m_cellHook = std::move(hook); }
+
+    // Clears any earlier pages and starts page 1. Adding to a document that
+    // is not open starts it.
+    void startDoc();
+    // Finishes the last page.
+    void endDoc();
+    bool isOpen() const { return m_open; }
+    void newPage();
+
+    // One table text (format then rows). False, and nothing printed, when
+    // its format cannot be read.
+    bool addTable(const QString& tableText);
+    // The same with the cells given as they are: a "|" or ";" in a cell is
+    // just text.
+    void addTable(const QList<Column>& columns, const QList<QStringList>& rows);
+    // A paragraph across the body width in the current type; "\n" breaks lines.
+    void addParagraph(const QString& text);
+    // Blank space of one line of the current type.
+    void addBlankLine();
+
+    // Where the next item starts, twips from the top of the paper.
+    int currentY() const { return m_y; }
+    // Where a table would end if added now on this page (a taller one would
+    // break to a new page). The document does not change.
+    int measureTable(const QList<Column>& columns, const QList<QStringList>& rows);
+    int measureTable(const QString& tableText);
+
+    int pageCount() const { return m_pages.size(); }
+    const QList<Page>& pages() const { return m_pages; }
+
+    // Draws one page on a painter whose coordinates are twips of the paper.
+    void renderPage(QPainter& painter, int index) const;
+    // Writes every page to a PDF file.
+    bool writePdf(const QString& file, QString* error = nullptr) const;
+    // Prints every page on a printer (its page layout is set from the pages).
+    bool print(QPrinter& printer, QString* error = nullptr) const;
+
+private:
+    struct RowLayout;
+    RowLayout layoutRow(const QList<Column>& columns, const QStringList& cells, int rowNumber);
+    void beginPage();
+    void finishPage();
+    void ensurePage();
+    int bodyTop() const { return m_marginTop; }
+    int bodyBottom() const;
+    Page& page() { return m_pages.last(); }
+    void drawBorders(const QList<Column>& columns, double top, const QList<double>& rowBottoms);
+    void placeHeaderFooter(Page& page, const QString& parts, const Font& font, bool header);
+
+    Orientation m_orientation = Orientation::Portrait;
+    QPageSize m_paper;
+    int m_marginLeft = 720;
+    int m_marginTop = 1080;
+    int m_marginRight = 720;
+    int m_marginBottom = 1080;
+    Font m_font;
+    Font m_headerFont;
+    QString m_header;
+    QString m_footer;
+    TableBorder m_border = TableBorder::None;
+    CellHook m_cellHook;
+
+    bool m_open = false;
+    bool m_pageOpen = false;
+    int m_y = 0;
+    QList<Page> m_pages;
+};
+
+// Texts of the three parts, "%d" replaced by the page number.
+QStringList headerParts(const QString& parts, int pageNumber);
+
+} // namespace print

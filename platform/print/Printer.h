@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QPageSize>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QPrinter;
+class QPrintPreviewDialog;
+class QWidget;
+
+namespace print {
+
+class Document;
+
+// The printer that documents go to: the system's default printer until the
+// printer set-up dialog chooses another one for the rest of the run.
+// GUI thread only.
+struct PrinterDetails {
+    QString deviceName;
+    int paperCode = 0;  // the Windows paper-size code of its paper
+    QPageSize paper;
+};
+
+// The chosen or default printer; nothing when the system has none.
+std::optional<PrinterDetails> currentPrinter();
+// Makes a printer (and its paper) the one documents go to.
+void choosePrinter(const QString& deviceName, const QPageSize& paper);
+// Sets a printer object up for the current printer.
+void setUpPrinter(QPrinter& printer);
+
+// The text shown for a printer's paper-size code.
+QString paperSizeText(int code);
+
+// Sends a finished document to the current printer. A test, or a program
+// without a printer, puts a sink of its own in place of the printer.
+using PrintSink = std::function<bool(const Document&, QString* error)>;
+void setPrintSink(PrintSink sink); // an empty sink restores the printer
+bool sendToPrinter(const Document& document, QString* error = nullptr);
+
+// Shows a document in a preview window with page navigation, zoom and a
+// print button. The window is modal; a test installs a runner that looks at
+// the dialog in place of exec().
+using PreviewRunner = std::function<int(QPrintPreviewDialog&)>;
+void setPreviewRunner(PreviewRunner runner); // empty restores exec()
+int showPreview(const Document& document, QWidget* parent = nullptr,
+                const QString& title = QString());
+
+} // namespace print

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+// One application object for the whole program: fonts and widgets need it.
+class QtAppEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "test";
+        static char* argv[] = {name, nullptr};
+        if (!qApp)
+            m_app = new QApplication(argc, argv);
+    }
+    void TearDown() override { delete m_app; }
+
+private:
+    QApplication* m_app = nullptr;
+};
