@@ -1,0 +1,83 @@
+#include "common/CriteriaWhere.h"
+
+namespace orvane {
+
+namespace {
+
+// Blanks only, as the criteria text has always been trimmed.
+QString TrimBlanks(const QString& s)
+{
+    qsizetype begin = 0;
+    qsizetype end = s.size();
+    while (begin < end && s.at(begin) == u' ')
+        ++begin;
+    while (end > begin && s.at(end - 1) == u' ')
+        --end;
+    return s.mid(begin, end - begin);
+}
+
+} // namespace
+
+QString NextCriteriaToken(QString& text, QChar separator)
+{
+    // Positions are indexes; -1 means "not found".
+    const qsizetype quote = text.indexOf(u'"');
+    qsizetype sep = text.indexOf(separator);
+
+    if (quote >= 0 && sep >= 0 && quote < sep) {
+        const qsizetype closing = text.indexOf(u'"', quote + 1);
+        sep = closing >= 0 ? text.indexOf(separator, closing + 1) : text.indexOf(separator);
+    }
+
+    QString token;
+    if (sep >= 0) {
+        token = TrimBlanks(text.left(sep));
+        text = text.mid(sep + 1);
+    } else {
+        token = TrimBlanks(text);
+        text.clear();
+    }
+
+    if (!token.isEmpty() && token.startsWith(u'"'))
+        token.remove(0, 1);
+    if (!token.isEmpty() && token.endsWith(u'"'))
+        token.chop(1);
+    return token;
+}
+
+QString BuildCriteriaWhere(const QString& criteria)
+{
+    QString text = criteria;
+    qsizetype lead = 0;
+    while (lead < text.size() && text.at(lead) == u' ')
+        ++lead;
+    text = QStringLiteral("AND ") + text.mid(lead);
+
+    text.replace(u'\r', u' ');
+    text.remove(u'\n');
+    while (text.endsWith(u' '))
+        text.chop(1);
+
+    // Only the "AND " put in front: there were no criteria.
+    if (text.compare(QStringLiteral("AND"), Qt::CaseInsensitive) == 0)
+        return QString();
+
+    QString out;
+    bool first = true;
+    while (!text.isEmpty()) {
+        const QString token = NextCriteriaToken(text, u' ');
+        if (first) {
+            out = QStringLiteral("AND (");
+            first = false;
+        } else if (token.compare(QStringLiteral("AND"), Qt::CaseInsensitive) == 0) {
+            out += QStringLiteral(") ") + token + QStringLiteral(" (");
+        } else {
+            out += token + u' ';
+        }
+    }
+    out += u')';
+    out.remove(0, 4); // the "AND " put in front
+    return QStringLiteral(" Where ") + out;
+}
+
+} // namespace orvane

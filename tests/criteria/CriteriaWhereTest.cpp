@@ -1,0 +1,91 @@
+#include "common/CriteriaWhere.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+namespace {
+
+using orvane::BuildCriteriaWhere;
+using orvane::NextCriteriaToken;
+
+struct TokenCase {
+    const char* name;
+    const char* text;
+    QStringList tokens; // every token until the text is used up
+};
+
+class NextCriteriaTokenTest : public ::testing::TestWithParam<TokenCase> {};
+
+TEST_P(NextCriteriaTokenTest, CutsTheTextAsTheFilterBuilderDoes)
+{
+    QString text = QString::fromUtf8(GetParam().text);
+    QStringList got;
+    int guard = 0;
+    while (!text.isEmpty() && guard++ < 100)
+        got << NextCriteriaToken(text, u' ');
+    EXPECT_EQ(got, GetParam().tokens);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NextCriteriaTokenTest,
+    ::testing::Values(
+        TokenCase{"Plain", "[Status] = 'Open'", {"[Status]", "=", "'Open'"}},
+        TokenCase{"TwoBlanksGiveAnEmptyToken", "a  b", {"a", "", "b"}},
+        TokenCase{"TrailingBlankLeavesNothing", "a ", {"a"}},
+        TokenCase{"DoubleQuotedRunStaysWhole", "x = \"Smith And Jones\" y",
+                  {"x", "=", "Smith And Jones", "y"}},
+        TokenCase{"DoubleQuotedRunAtTheEnd", "x = \"a b\"", {"x", "=", "a b"}},
+        TokenCase{"UnclosedQuoteCutsAtFirstBlank", "\"a b", {"a", "b"}},
+        TokenCase{"QuotedRunLaterInTheText", "a \"b c\"", {"a", "b c"}},
+        TokenCase{"QuoteInsideAWordDropsOnlyTheEnd", "a\"b c\" d", {"a\"b c", "d"}},
+        TokenCase{"SingleQuotesMeanNothing", "'Smith And Jones'", {"'Smith", "And", "Jones'"}},
+        TokenCase{"LoneQuoteToken", "\"", {""}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NextCriteriaTokenTest, ShortensTheTextToWhatFollowsTheSeparator)
+{
+    QString text = QStringLiteral(" abc  def");
+    EXPECT_EQ(NextCriteriaToken(text, u' '), QString());
+    EXPECT_EQ(text, QStringLiteral("abc  def"));
+    EXPECT_EQ(NextCriteriaToken(text, u' '), QStringLiteral("abc"));
+    EXPECT_EQ(text, QStringLiteral(" def"));
+}
+
+struct WhereCase {
+    const char* name;
+    const char* criteria;
+    const char* where;
+};
+
+class BuildCriteriaWhereTest : public ::testing::TestWithParam<WhereCase> {};
+
+TEST_P(BuildCriteriaWhereTest, GroupsConditionsBetweenAndConnectives)
+{
+    EXPECT_EQ(BuildCriteriaWhere(QString::fromUtf8(GetParam().criteria)),
+              QString::fromUtf8(GetParam().where));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BuildCriteriaWhereTest,
+    ::testing::Values(
+        WhereCase{"Empty", "", ""},
+        WhereCase{"OneCondition", "[Status] = 'Open'", " Where ([Status] = 'Open' )"},
+        WhereCase{"AndThenOr",
+                  "[Status] = 'Open'\r\nAnd [Priority] = 1\r\n Or [Priority] = 2",
+                  " Where ([Status] = 'Open' ) And ([Priority] = 1  Or [Priority] = 2 )"},
+        WhereCase{"OrThenAnd", "[A] = 1\r\n Or [B] = 2\r\nAnd [C] = 3",
+                  " Where ([A] = 1  Or [B] = 2 ) And ([C] = 3 )"},
+        WhereCase{"StartsWithOr", " Or [A] = 1", " Where (Or [A] = 1 )"},
+        WhereCase{"AndKeepsItsLetterCase", "[A] = 1 and [B] = 2", " Where ([A] = 1 ) and ([B] = 2 )"},
+        WhereCase{"AndInsideSingleQuotesSplits", "[Name] = 'Smith And Jones'",
+                  " Where ([Name] = 'Smith ) And (Jones' )"},
+        WhereCase{"AndInsideDoubleQuotesStays", "[Name] = \"'Smith And Jones'\"",
+                  " Where ([Name] = 'Smith And Jones' )"},
+        WhereCase{"DateAndLike", "[Requested] >= #21-Dec-26#\r\nAnd [Description] Like '*net*'",
+                  " Where ([Requested] >= #21-Dec-26# ) And ([Description] Like '*net*' )"},
+        WhereCase{"LeadingAndTrailingBlanks", "   [A] = 1   ", " Where ([A] = 1 )"},
+        WhereCase{"LineFeedOnlyJoinsLines", "[A] = 1\nAnd [B] = 2", " Where ([A] = 1And [B] = 2 )"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
