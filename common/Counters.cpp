@@ -1,0 +1,150 @@
+#include "common/Counters.h"
+
+#include "common/Lookups.h"
+#include "common/Session.h"
+#include "db/Database.h"
+#include "db/Recordset.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+#include <functional>
+#include <optional>
+
+namespace orvane {
+
+namespace {
+
+// How long a counter waits in all for a database that another process keeps
+// busy, on top of the connection's own lock wait for each statement.
+constexpr int kBusyWaitMs = 15000;
+
+bool isReturnable(const QString& counter)
+{
+    return counter == QLatin1String("Current_Requests") || counter == QLatin1String("Requisitions")
+        || counter == QLatin1String("Orders") || counter == QLatin1String("Items")
+        || counter == QLatin1String("Users");
+}
+
+bool isBusy(int number)
+{
+    return number == db::err::Locked;
+}
+
+// Runs work in one transaction, again while the database stays busy, until
+// the deadline. Any other failure, or the deadline, gives nullopt.
+std::optional<std::int32_t> inTransaction(db::Database& database,
+                                          const std::function<std::int32_t()>& work)
+{
+    if (database.InTransaction())
+        return std::nullopt; // one transaction at a time: the caller's is open
+    QDeadlineTimer deadline(kBusyWaitMs);
+    unsigned pause = 1;
+    for (;;) {
+        try {
+            db::Transaction tx(database);
+            std::int32_t result = work();
+            tx.Commit();
+            return result;
+        } catch (const db::Error& e) {
+            if (!isBusy(e.number()) || deadline.hasExpired())
+                return std::nullopt;
+        } catch (...) {
+            return std::nullopt;
+        }
+        QThread::msleep(pause);
+        pause = std::min(pause * 2, 50u);
+    }
+}
+
+std::optional<qint64> lastNumber(db::Database& database, const QString& counter, bool* isNull)
+{
+    auto rs = database.OpenRecordset(
+        QStringLiteral("SELECT LastNumber FROM Counters WHERE FileName = ?"),
+        db::RecordsetType::Snapshot, {counter});
+    if (rs->AtEOF())
+        return std::nullopt;
+    const QVariant v = rs->Value(0);
+    *isNull = v.isNull();
+    return v.isNull() ? 0 : v.toLongLong();
+}
+
+void idle(db::Database& database)
+{
+    try {
+        database.Idle();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+bool IsServedCounter(const QString& counter)
+{
+    return isReturnable(counter) || counter == QLatin1String("Solutions");
+}
+
+std::int32_t GetNextNumber(db::Database& database, const QString& counter)
+{
+    if (!IsServedCounter(counter))
+        return 0;
+    auto result = inTransaction(database, [&]() -> std::int32_t {
+        // The first write takes the database's write lock, so the read and
+        // the insert below happen with no other writer in between.
+        int changed = database.Execute(
+            QStringLiteral("UPDATE Counters SET LastNumber = LastNumber + 1 "
+                           "WHERE FileName = ? AND LastNumber Is Not Null"),
+            {counter});
+        if (changed == 0) {
+            // Either no row yet, or a row whose LastNumber is empty.
+            int emptied = database.Execute(
+                QStringLiteral("UPDATE Counters SET LastNumber = 0 "
+                               "WHERE FileName = ? AND LastNumber Is Null"),
+                {counter});
+            if (emptied > 0)
+                return 0;
+            database.Execute(
+                QStringLiteral("INSERT INTO Counters (FileName, LastNumber) VALUES (?, 1)"),
+                {counter});
+            return 1;
+        }
+        bool isNull = false;
+        auto value = lastNumber(database, counter, &isNull);
+        return value ? static_cast<std::int32_t>(*value) : 0;
+    });
+    idle(database);
+    return result.value_or(0);
+}
+
+std::int32_t ReturnNumber(db::Database& database, const QString& counter, std::int32_t number)
+{
+    if (!isReturnable(counter))
+        return 0;
+    // Items are keyed by the number as six digits.
+    const QString key = counter == QLatin1String("Items")
+        ? QStringLiteral("%1").arg(number, 6, 10, QLatin1Char('0'))
+        : QString::number(number);
+    if (!LookupFieldValue(database, counter, key, 1).isEmpty())
+        return 0;
+    auto result = inTransaction(database, [&]() -> std::int32_t {
+        int changed = database.Execute(
+            QStringLiteral("UPDATE Counters SET LastNumber = ? WHERE FileName = ? AND LastNumber = ?"),
+            {qint64(number) - 1, counter, qint64(number)});
+        return changed > 0 ? number - 1 : 0;
+    });
+    idle(database);
+    return result.value_or(0);
+}
+
+std::int32_t GetNextNumber(const QString& counter)
+{
+    auto db = session().AppDatabase;
+    return db ? GetNextNumber(*db, counter) : 0;
+}
+
+std::int32_t ReturnNumber(const QString& counter, std::int32_t number)
+{
+    auto db = session().AppDatabase;
+    return db ? ReturnNumber(*db, counter, number) : 0;
+}
+
+} // namespace orvane

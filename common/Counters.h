@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace db {
+class Database;
+}
+
+namespace orvane {
+
+// Named key counters in the table Counters (FileName, LastNumber).
+//
+// A number is taken in one write transaction on the database file, so no
+// two callers, in this or any other process, ever get the same number,
+// also when the counter's row is first made. A busy database is waited for
+// a bounded time; any failure gives 0 and no message. The overloads without
+// a database work on the session's AppDatabase.
+
+// Served names, compared exactly: "Current_Requests", "Requisitions",
+// "Orders", "Items", "Users", "Solutions". Others give 0 and touch nothing.
+bool IsServedCounter(const QString& counter);
+
+// The counter's next number (1 for a counter without a row), stored as its
+// LastNumber before returning; 0 when the name is not served or the table
+// cannot be used. A row whose LastNumber is empty gives 0 and stores 0.
+std::int32_t GetNextNumber(db::Database& database, const QString& counter);
+std::int32_t GetNextNumber(const QString& counter);
+
+// Gives number back when no record holds it (column 1 of the row keyed by
+// it is empty; "Items" keys are the six-digit text) and it is still the
+// counter's LastNumber. Returns the new LastNumber, else 0. "Solutions"
+// numbers are never given back.
+std::int32_t ReturnNumber(db::Database& database, const QString& counter, std::int32_t number);
+std::int32_t ReturnNumber(const QString& counter, std::int32_t number);
+
+} // namespace orvane
