@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataControl.h"
 #include "db/TableDef.h"
 
 #include <QPointer>
@@ -10,7 +11,6 @@ class QWidget;
 
 namespace ui {
 
-class DataControl;
 
 // What every bound control has: the data control it is bound to, its data
 // field, the changed flag (set when the user or code changes the shown

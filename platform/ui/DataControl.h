@@ -118,7 +118,8 @@ public:
     void CancelUpdate();
     // Validate (10), store or drop, close the record set.
     void Close();
-    // Raised by the form's unload (action 11) instead of Close().
+    // The form's unload: as Close() with action 11; failures are reported
+    // through Error (and the standard message), never thrown.
     void CloseForUnload();
 
     // Writes the bound controls into the record and stores it, without a
@@ -164,8 +165,11 @@ private:
     void StoreBoundValues();
     void Navigate(int action, const std::function<void()>& move);
     void AfterMove();
-    void ClampToRecord();
+    bool HasCurrentRecord() const;
+    QByteArray CurrentBookmark() const;
+    void CloseWith(int action);
     void OnButton(int action);
+    void ReportError(int number, const QString& text);
     void CheckWritable() const;
     std::shared_ptr<db::Database> Connection();
 

@@ -69,7 +69,7 @@ public:
 
     // With key preview on, KeyDown sees every key press of the form's
     // controls before they do.
-    void SetKeyPreview(bool on) { m_keyPreview = on; }
+    void SetKeyPreview(bool on);
     bool KeyPreview() const { return m_keyPreview; }
 
     void SetDeleteOnUnload(bool on) { m_deleteOnUnload = on; }

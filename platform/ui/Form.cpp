@@ -1,0 +1,195 @@
+#include "Form.h"
+
+#include "DataControl.h"
+#include "Forms.h"
+#include "Modal.h"
+#include "WindowRegistry.h"
+#include "db/DbError.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace ui {
+
+Form::Form(QWidget* parent) : QWidget(parent) {}
+
+Form::~Form()
+{
+    if (m_keyPreview && qApp)
+        qApp->removeEventFilter(this);
+    Forms::Remove(this);
+    if (m_registryId)
+        WindowRegistry::Unregister(m_registryId);
+}
+
+void Form::LoadForm()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    m_firstActivated = false;
+    Forms::Add(this);
+    Load();
+    emit Loaded();
+}
+
+void Form::ShowModeless()
+{
+    LoadForm();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        sub->show();
+        show();
+        if (sub->mdiArea())
+            sub->mdiArea()->setActiveSubWindow(sub);
+        return;
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void Form::ShowModal()
+{
+    LoadForm();
+    m_modal = true;
+    QPointer<Form> guard(this);
+    Modal::Run(this);
+    if (guard)
+        m_modal = false;
+}
+
+bool Form::UnloadForm(UnloadMode mode)
+{
+    if (!m_loaded)
+        return true;
+    return RunUnload(mode);
+}
+
+void Form::SetKeyPreview(bool on)
+{
+    if (on == m_keyPreview)
+        return;
+    m_keyPreview = on;
+    if (on)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+bool Form::RunUnload(UnloadMode mode)
+{
+    if (m_unloading)
+        return false;
+    m_unloading = true;
+    bool cancel = false;
+    QueryUnload(cancel, mode);
+    if (!cancel) {
+        // The record windows' validate step runs while the window unloads.
+        for (DataControl* data : DataControls()) {
+            try {
+                data->CloseForUnload();
+            } catch (const db::Error&) {
+                // The window is going; its data control reported through its events.
+            }
+        }
+        Unload(cancel);
+    }
+    m_unloading = false;
+    if (cancel)
+        return false;
+
+    m_loaded = false;
+    m_firstActivated = false;
+    Forms::Remove(this);
+    if (m_registryId) {
+        WindowRegistry::Unregister(m_registryId);
+        m_registryId = 0;
+    }
+    QPointer<Form> guard(this);
+    emit Unloaded();
+    if (!guard)
+        return true;
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    hide();
+    if (sub)
+        sub->close();
+    if (m_deleteOnUnload)
+        (sub ? static_cast<QObject*>(sub) : this)->deleteLater();
+    return true;
+}
+
+void Form::NotifyActivated()
+{
+    if (!m_loaded)
+        return;
+    QPointer<Form> guard(this);
+    Activate();
+    if (!guard || !m_loaded)
+        return;
+    if (!m_firstActivated) {
+        m_firstActivated = true;
+        FirstActivate();
+        if (!guard)
+            return;
+    }
+    emit Activated();
+}
+
+QList<DataControl*> Form::DataControls() const { return findChildren<DataControl*>(); }
+
+bool Form::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate && isWindow() && m_loaded && !m_unloading)
+        NotifyActivated();
+    return QWidget::event(event);
+}
+
+void Form::closeEvent(QCloseEvent* event)
+{
+    if (!m_loaded) {
+        event->accept();
+        return;
+    }
+    if (RunUnload(UnloadMode::ControlMenu))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void Form::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowTitleChange && m_registryId)
+        RegisterWindow();
+    QWidget::changeEvent(event);
+}
+
+void Form::showEvent(QShowEvent* event)
+{
+    if (isWindow() && m_loaded && !m_registryId)
+        RegisterWindow();
+    QWidget::showEvent(event);
+}
+
+void Form::RegisterWindow() { m_registryId = WindowRegistry::Register(m_registryId, windowTitle()); }
+
+bool Form::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_keyPreview && event->type() == QEvent::KeyPress && m_loaded) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        QWidget* focus = QApplication::focusWidget();
+        const bool target = widget && (widget == focus || (!focus && widget == this));
+        if (target && (widget == this || isAncestorOf(widget))) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            bool consumed = false;
+            KeyDown(key->key(), key->modifiers(), consumed);
+            if (consumed)
+                return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace ui

@@ -1,0 +1,130 @@
+#include "MdiForm.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+namespace ui {
+
+MdiForm::MdiForm(QWidget* parent) : Form(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_menuBar = new QMenuBar(this);
+    layout->setMenuBar(m_menuBar);
+    m_topLayout = new QVBoxLayout;
+    m_topLayout->setContentsMargins(0, 0, 0, 0);
+    m_topLayout->setSpacing(0);
+    layout->addLayout(m_topLayout);
+    m_mdiArea = new QMdiArea(this);
+    m_mdiArea->setObjectName(QStringLiteral("MdiArea"));
+    layout->addWidget(m_mdiArea, 1);
+
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* sub) {
+        if (!sub)
+            return;
+        if (auto* child = qobject_cast<Form*>(sub->widget()))
+            child->NotifyActivated();
+    });
+}
+
+QMdiSubWindow* MdiForm::ShowChild(Form* child)
+{
+    child->LoadForm();
+    auto* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget());
+    if (!sub || sub->mdiArea() != m_mdiArea) {
+        sub = m_mdiArea->addSubWindow(child);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        child->SetDeleteOnUnload(true);
+    }
+    child->show();
+    sub->show();
+    if (m_mdiArea->activeSubWindow() == sub)
+        child->NotifyActivated();   // already active: no activation signal comes
+    else
+        m_mdiArea->setActiveSubWindow(sub);
+    return sub;
+}
+
+QList<Form*> MdiForm::Children() const
+{
+    QList<Form*> children;
+    for (QMdiSubWindow* sub : m_mdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (auto* child = qobject_cast<Form*>(sub->widget()); child && child->IsLoaded())
+            children << child;
+    return children;
+}
+
+void MdiForm::BringForward(Form* child)
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget());
+    if (!sub) {
+        child->ShowModeless();
+        return;
+    }
+    if (sub->isMinimized())
+        sub->showNormal();
+    sub->show();
+    child->show();
+    m_mdiArea->setActiveSubWindow(sub);
+    sub->raise();
+}
+
+void MdiForm::TileVertically()
+{
+    // Side by side, each child the full height of the area.
+    const QList<QMdiSubWindow*> subs = m_mdiArea->subWindowList();
+    QList<QMdiSubWindow*> shown;
+    for (QMdiSubWindow* sub : subs)
+        if (sub->isVisible() && !sub->isMinimized())
+            shown << sub;
+    if (shown.isEmpty())
+        return;
+    const QRect area = m_mdiArea->viewport()->rect();
+    const int width = area.width() / static_cast<int>(shown.size());
+    int x = 0;
+    for (QMdiSubWindow* sub : shown) {
+        sub->showNormal();
+        sub->setGeometry(x, 0, width, area.height());
+        x += width;
+    }
+}
+
+void MdiForm::TileHorizontally()
+{
+    const QList<QMdiSubWindow*> subs = m_mdiArea->subWindowList();
+    QList<QMdiSubWindow*> shown;
+    for (QMdiSubWindow* sub : subs)
+        if (sub->isVisible() && !sub->isMinimized())
+            shown << sub;
+    if (shown.isEmpty())
+        return;
+    const QRect area = m_mdiArea->viewport()->rect();
+    const int height = area.height() / static_cast<int>(shown.size());
+    int y = 0;
+    for (QMdiSubWindow* sub : shown) {
+        sub->showNormal();
+        sub->setGeometry(0, y, area.width(), height);
+        y += height;
+    }
+}
+
+void MdiForm::Cascade() { m_mdiArea->cascadeSubWindows(); }
+
+void MdiForm::QueryUnload(bool& cancel, UnloadMode mode)
+{
+    if (!UnloadChildren())
+        cancel = true;
+}
+
+bool MdiForm::UnloadChildren()
+{
+    for (Form* child : Children())
+        if (!child->UnloadForm(UnloadMode::MdiParent))
+            return false;
+    return true;
+}
+
+} // namespace ui
