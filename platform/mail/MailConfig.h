@@ -37,7 +37,7 @@ struct TransportConfig {
     QString smtpUser;      // empty: no login
 
     // IMAP reading.
-    QString imapHost;      // empty: smtpHost
+    QString imapHost;      // empty: this workstation only sends
     int imapPort = 0;      // 0: 143 / 993 by security
     Security imapSecurity = Security::Tls;
     QString imapUser;      // empty: smtpUser
