@@ -139,6 +139,18 @@ bool sendToPrinter(const Document& document, QString* error)
     return document.print(printer, error);
 }
 
+bool sendToPrinter(const Document& document, QPrinter& printer, QString* error)
+{
+    if (sink())
+        return sink()(document, error);
+    if (printer.printerName().isEmpty() && printer.outputFileName().isEmpty()) {
+        if (error)
+            *error = QStringLiteral("No printer is installed.");
+        return false;
+    }
+    return document.print(printer, error);
+}
+
 void setPreviewRunner(PreviewRunner runner)
 {
     previewRunner() = std::move(runner);

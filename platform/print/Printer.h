@@ -37,6 +37,8 @@ QString paperSizeText(int code);
 using PrintSink = std::function<bool(const Document&, QString* error)>;
 void setPrintSink(PrintSink sink); // an empty sink restores the printer
 bool sendToPrinter(const Document& document, QString* error = nullptr);
+// The same on a printer object the program keeps (its chosen printer).
+bool sendToPrinter(const Document& document, QPrinter& printer, QString* error = nullptr);
 
 // Shows a document in a preview window with page navigation, zoom and a
 // print button. The window is modal; a test installs a runner that looks at
