@@ -1,0 +1,161 @@
+#include "common/Binding.h"
+
+#include "common/InputForm.h"
+#include "common/Lookups.h"
+#include "common/Session.h"
+#include "db/Database.h"
+#include "db/Recordset.h"
+#include "ui/BoundControl.h"
+#include "ui/DataControl.h"
+#include "ui/Form.h"
+#include "ui/Grid.h"
+#include "ui/Msg.h"
+
+#include <QComboBox>
+#include <QRegularExpression>
+#include <array>
+
+#include <QWidget>
+
+namespace orvane {
+
+void BindFormToTable(ui::Form& window)
+{
+    const Session& s = session();
+    for (ui::DataControl* data : window.DataControls()) {
+        try {
+            data->SetDatabaseName(DatabaseFile(s.DatabasePath));
+        } catch (const db::Error&) {
+        }
+        data->SetRecordSource(s.CurrentTableName);
+        try {
+            data->Refresh();
+        } catch (const db::Error&) {
+        }
+    }
+}
+
+void SetFieldLengths(ui::Form& window)
+{
+    const QString table = window.Tag();
+    const auto& database = session().AppDatabase;
+    if (table.isEmpty() || !database)
+        return;
+    db::TableDef def;
+    try {
+        def = database->GetTableDef(table);
+    } catch (const db::Error&) {
+        return;
+    }
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        ui::BoundControl* bound = ui::BoundControl::From(widget);
+        if (!bound || !bound->DataSource() || bound->DataField().isEmpty())
+            continue;
+        if (bound->DataSource()->objectName() != QLatin1String("Data1"))
+            continue;
+        const db::FieldDef* field = def.field(bound->DataField());
+        if (!field)
+            continue;
+        if (field->type == db::FieldType::Text)
+            bound->SetMaxLength(field->size);
+        else if (field->type == db::FieldType::Memo || field->type == db::FieldType::LongBinary)
+            bound->SetMaxLength(0);
+    }
+}
+
+bool SetRecordSource(ui::Form& window, QString& statement)
+{
+    auto* data = window.findChild<ui::DataControl*>(QStringLiteral("Data1"));
+    for (;;) {
+        QString failure;
+        try {
+            if (!data)
+                throw db::Error(db::err::Other, QStringLiteral("Object variable not set"));
+            data->SetDatabaseName(DatabaseFile(session().DatabasePath));
+            data->SetRecordSource(statement);
+            data->Refresh();
+            return true;
+        } catch (const db::Error& e) {
+            if (e.number() == db::err::PathNotFound)
+                return true;
+            failure = e.text();
+        }
+        statement = ShowInputBox(QStringLiteral("An error occurred processing an SQL statement: ") + failure
+                                     + QStringLiteral("\n\nCorrect the statement and click OK."),
+                                 QStringLiteral("Selection Error"), statement, &window);
+        if (statement.isEmpty())
+            return false;
+    }
+}
+
+bool LoadDropDown(const QString& table, QComboBox& list)
+{
+    const DropDownValues values = LoadDropDownValues(table);
+    switch (values.outcome) {
+    case DropDownValues::Outcome::Filled: {
+        const QString text = list.currentText();
+        list.clear();
+        list.addItems(values.keys);
+        // An editable list keeps what the user typed.
+        if (list.isEditable())
+            list.setEditText(text);
+        return true;
+    }
+    case DropDownValues::Outcome::Empty:
+        return false;
+    case DropDownValues::Outcome::Failed:
+        break;
+    }
+    ui::Msg::Show(&list, DropDownErrorText(table, list.objectName(), values.errorText), ui::Msg::Buttons::Ok,
+                  ui::Msg::Icon::Exclamation, QString::fromLatin1(kDropDownErrorTitle));
+    return false;
+}
+
+namespace {
+
+// The 16-colour palette that Priority.Colour numbers.
+const std::array<QColor, 16> kPalette = {{
+    {0, 0, 0}, {0, 0, 128}, {0, 128, 0}, {0, 128, 128},
+    {128, 0, 0}, {128, 0, 128}, {128, 128, 0}, {192, 192, 192},
+    {128, 128, 128}, {0, 0, 255}, {0, 255, 0}, {0, 255, 255},
+    {255, 0, 0}, {255, 0, 255}, {255, 255, 0}, {255, 255, 255},
+}};
+
+} // namespace
+
+QColor PaletteColour(int number)
+{
+    return number >= 0 && number < 16 ? kPalette[number] : QColor();
+}
+
+void SetPriorityColours(ui::Grid& grid, const QString& column)
+{
+    const auto& database = session().AppDatabase;
+    const int index = grid.ColumnIndex(column);
+    if (!database || index < 0)
+        return;
+    try {
+        auto priorities = database->OpenRecordset(QStringLiteral("Priority"), db::RecordsetType::Table);
+        priorities->SetIndex(QStringLiteral("PrimaryKey"));
+        for (priorities->MoveFirst(); !priorities->AtEOF(); priorities->MoveNext()) {
+            const QVariant colour = priorities->Value(QStringLiteral("Colour"));
+            if (colour.isNull() || colour.toString().isEmpty())
+                continue;
+            const QColor background = PaletteColour(colour.toInt());
+            if (!background.isValid())
+                continue;
+            // The cell takes the priority's colour; the text stays readable on it.
+            const QColor text = background.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black);
+            // The whole cell must be the code: priority "1" does not colour "10".
+            grid.AddRegexCellStyle(index,
+                                   QStringLiteral("^") + QRegularExpression::escape(priorities->Text(0))
+                                       + QStringLiteral("$"),
+                                   text, background);
+        }
+        priorities->Close();
+        database->Idle();
+    } catch (const db::Error&) {
+    }
+}
+
+} // namespace orvane

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+class QComboBox;
+
+namespace ui {
+class Form;
+class Grid;
+}
+
+namespace orvane {
+
+// Points every data control of the window at the shared database with
+// CurrentTableName as record source and refreshes it. Failures are skipped.
+void BindFormToTable(ui::Form& window);
+
+// Limits the window's bound text boxes on Data1 to their fields' sizes in
+// the table named by the window's tag (memo and binary fields: no limit).
+void SetFieldLengths(ui::Form& window);
+
+// Refreshes the window's Data1 on statement; while it fails the user may
+// correct it in the input box. True with the working statement in
+// statement; false (statement emptied) when the user cancelled.
+bool SetRecordSource(ui::Form& window, QString& statement);
+
+// Fills list with the keys of table in key order. False for an empty table
+// (list untouched, nothing shown) and after a failure (shown).
+bool LoadDropDown(const QString& table, QComboBox& list);
+
+// Colours the cells of the grid's column that show a priority code with
+// the priority's palette colour. Silent.
+void SetPriorityColours(ui::Grid& grid, const QString& column);
+
+// Palette colour 0..15 (an invalid colour for any other number).
+QColor PaletteColour(int number);
+
+} // namespace orvane

@@ -1,0 +1,11 @@
+#pragma once
+
+class QWidget;
+
+namespace orvane {
+
+// Places a window centred across the screen with its top at one third of
+// the free height (a window taller than the screen gets a negative top).
+void CentreForm(QWidget& window);
+
+} // namespace orvane

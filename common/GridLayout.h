@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+namespace ui {
+class Grid;
+}
+
+namespace orvane {
+
+// A grid's column widths, display positions and row height, kept per
+// workstation in the settings section named after the grid's table, so
+// that every grid over one table shares one layout.
+
+// Writes Widths, Order and RowHeight of section from the grid.
+void SaveGridLayout(ui::Grid& grid, const QString& section);
+
+// Applies the section to the grid (and the row dividers of ShowDividers).
+// False when the lists hold more values than the grid has columns; what
+// was applied before that stays.
+bool LoadGridLayout(ui::Grid& grid, const QString& section);
+
+// The values of a layout list: each value is ended by a comma; characters
+// after the last comma are ignored; a value that is not a number reads 0.
+std::vector<int> ParseLayoutList(const QString& text);
+
+} // namespace orvane
