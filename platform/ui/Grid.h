@@ -21,6 +21,7 @@ class RowStoreModel;
 // A bound grid follows its data control: the current row is the control's
 // current record, and clicking another row makes that record current
 // through the control (a bookmark action of its validate event).
+// Column calls throw std::out_of_range for an index the grid does not have.
 // GUI thread only.
 class Grid : public QTableView {
     Q_OBJECT
@@ -96,11 +97,18 @@ protected:
 private:
     void SetModel(GridModel* model);
     void FollowDataControl();
-    void ApplyColumnWidths();
+    void CheckIndex(int index) const;
+    void OnClicked(const QModelIndex& index);
+    void ApplyColumnLayout();
 
     GridModel* m_model = nullptr;
     int m_dividerStyle = 1;
     bool m_following = false;
+    bool m_settingWidth = false;
+    // Widths as set in twips (negative: not set, read from the view), so a
+    // width set and read back keeps its fractions.
+    std::vector<double> m_widths;
+    double m_rowHeight = -1;
 };
 
 } // namespace ui

@@ -17,6 +17,8 @@ class GridModel : public QAbstractTableModel {
 public:
     explicit GridModel(QObject* parent = nullptr);
 
+    // Column(i) and the Grid's column calls throw std::out_of_range for an
+    // index outside the collection.
     std::vector<GridColumn>& Columns() { return m_columns; }
     const std::vector<GridColumn>& Columns() const { return m_columns; }
     void SetColumns(std::vector<GridColumn> columns);
@@ -37,11 +39,14 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // Whether a column's cells may be written (by an editor or a yes/no click).
+    bool CanWrite(int column) const;
     bool AllowUpdate() const { return m_allowUpdate; }
     void SetAllowUpdate(bool allow) { m_allowUpdate = allow; }
 
 protected:
-    virtual QVariant FieldTypeHint(int column) const { return {}; }
+    // A cell's text before formats and value items.
+    virtual QString PlainText(int row, int column) const;
     std::vector<GridColumn> m_columns;
     bool m_allowUpdate = false;
 };

@@ -62,11 +62,14 @@ private:
     void OnRecordsetChanged();
     void OnRecordStored(const QByteArray& bookmark, bool wasNew);
     void OnRecordDeleted(const QByteArray& bookmark);
-    Row ReadRow() const;
+    Row ReadRow(db::Recordset& reader) const;
     int FieldOf(int column) const;
+    void MapFields();
+    QString PlainText(int row, int column) const override;
 
     QPointer<DataControl> m_source;
-    std::unique_ptr<db::Recordset> m_reader;
+    std::unique_ptr<db::Recordset> m_reader;   // walks forward for fetchMore
+    std::unique_ptr<db::Recordset> m_lookup;   // reads single rows by bookmark
     std::vector<Row> m_rows;
     std::vector<int> m_fieldOfColumn;
     bool m_atEnd = true;
