@@ -1,0 +1,78 @@
+#include "MessageRules.h"
+
+#include <QCryptographicHash>
+
+namespace orvane {
+
+MessageKind ClassifySubject(const QString& subject, const std::array<QString, 4>& headers)
+{
+    for (int i = 0; i < 4; ++i) {
+        if (!headers[i].isEmpty() && subject.contains(headers[i], Qt::CaseInsensitive))
+            return static_cast<MessageKind>(i);
+    }
+    return MessageKind::Unknown;
+}
+
+namespace {
+
+QByteArray HeaderValue(const mail::IncomingMessage& message, const QByteArray& name, bool* present)
+{
+    for (const auto& [key, value] : message.headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0) {
+            if (present)
+                *present = true;
+            return value.trimmed();
+        }
+    }
+    if (present)
+        *present = false;
+    return {};
+}
+
+} // namespace
+
+bool IsAutomaticMessage(const mail::IncomingMessage& message, const QString& ownAddress)
+{
+    bool present = false;
+    const QByteArray autoSubmitted = HeaderValue(message, "Auto-Submitted", &present).toLower();
+    if (present && !autoSubmitted.isEmpty() && !autoSubmitted.startsWith("no"))
+        return true;
+    const QByteArray precedence = HeaderValue(message, "Precedence", nullptr).toLower();
+    if (precedence == "bulk" || precedence == "junk" || precedence == "list")
+        return true;
+    HeaderValue(message, "List-Id", &present);
+    if (present)
+        return true;
+    const QByteArray returnPath = HeaderValue(message, "Return-Path", &present);
+    if (present && (returnPath.isEmpty() || returnPath == "<>"))
+        return true;
+    const QString from = message.originatorAddress.trimmed();
+    const QString local = from.section(QLatin1Char('@'), 0, 0);
+    if (local.compare(QLatin1String("mailer-daemon"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (!ownAddress.isEmpty() && from.compare(ownAddress.trimmed(), Qt::CaseInsensitive) == 0)
+        return true;
+    return false;
+}
+
+QString MessageKey(const mail::IncomingMessage& message)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const QByteArray sep("\n", 1);
+    hash.addData(message.originatorAddress.trimmed().toLower().toUtf8());
+    hash.addData(sep);
+    if (!message.messageId.trimmed().isEmpty()) {
+        hash.addData("mid:");
+        hash.addData(message.messageId.trimmed().toUtf8());
+    } else {
+        hash.addData("raw:");
+        hash.addData(message.id.toUtf8());
+        hash.addData(sep);
+        hash.addData(message.subject.toUtf8());
+        hash.addData(sep);
+        hash.addData(message.noteText.toUtf8());
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+} // namespace orvane

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "mail/MailTypes.h"
+
+#include <QString>
+#include <array>
+
+namespace orvane {
+
+// What a mail asks for, in the order the subject headers are tried.
+enum class MessageKind { NewRequest = 0, StatusEnquiry = 1, RequestUpdate = 2, NewActivity = 3, Unknown = 4 };
+
+// The first of the four headers (new request, status enquiry, update, new
+// activity) that is not empty and occurs in the subject, letter case
+// ignored; Unknown when none does.
+MessageKind ClassifySubject(const QString& subject, const std::array<QString, 4>& headers);
+
+// Mail that must never be answered or acted on, so that two servers, an
+// absence notice or a bounce cannot start a loop: Auto-Submitted other than
+// "no", Precedence bulk/junk/list, a List-Id, an empty Return-Path, a
+// mailer daemon, or the server's own address as the sender.
+bool IsAutomaticMessage(const mail::IncomingMessage& message, const QString& ownAddress);
+
+// The key under which a processed message is remembered: the sender's
+// address with the Message-ID, or, for mail without one, the transport's
+// handle with the sender, subject and text. Hex SHA-256, 64 characters.
+QString MessageKey(const mail::IncomingMessage& message);
+
+} // namespace orvane

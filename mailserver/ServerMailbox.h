@@ -1,0 +1,61 @@
+#pragma once
+
+#include "mail/MailConfig.h"
+#include "mail/MailTypes.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+
+namespace mail {
+class Transport;
+}
+
+namespace orvane {
+
+// What the server needs of a mailbox: sign on and off, the unread mail,
+// marking a message processed, and sending. The server works only through
+// this seam, so tests hand it messages directly. One thread.
+class ServerMailbox {
+public:
+    virtual ~ServerMailbox() = default;
+
+    virtual mail::Status SignOn() = 0;
+    virtual void SignOff() = 0;
+    virtual bool IsSignedOn() const = 0;
+    // Unread messages, oldest first.
+    virtual mail::Status FetchUnread(QList<mail::IncomingMessage>& out) = 0;
+    virtual mail::Status MarkProcessed(const mail::IncomingMessage& message) = 0;
+    virtual mail::Status Send(const mail::OutgoingMessage& message) = 0;
+    // The server's own address, never answered.
+    virtual QString OwnAddress() const = 0;
+};
+
+// The mailbox of a mail-layer transport (Maildir or SMTP/IMAP). The
+// password comes from the server's parameters; when it is empty the
+// transport's password file is read.
+class TransportMailbox : public ServerMailbox {
+public:
+    TransportMailbox(mail::TransportConfig config, QString password);
+    ~TransportMailbox() override;
+
+    mail::Status SignOn() override;
+    void SignOff() override;
+    bool IsSignedOn() const override { return m_transport != nullptr; }
+    mail::Status FetchUnread(QList<mail::IncomingMessage>& out) override;
+    mail::Status MarkProcessed(const mail::IncomingMessage& message) override;
+    mail::Status Send(const mail::OutgoingMessage& message) override;
+    QString OwnAddress() const override { return m_config.address; }
+
+private:
+    mail::TransportConfig m_config;
+    QString m_password;
+    std::unique_ptr<mail::Transport> m_transport;
+};
+
+// The server's transport: the settings section "MailTransport", with the
+// Responder login filling what it leaves open (the own address of a
+// Maildir mailbox, the SMTP/IMAP user).
+mail::TransportConfig ServerTransportConfig(const QString& responderUser);
+
+} // namespace orvane
