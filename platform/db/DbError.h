@@ -27,6 +27,15 @@ constexpr int DataTypeMismatch = 3464;
 constexpr int ValueTooBig = 3163;        // text longer than the field's size
 constexpr int InvalidIndex = 3800;
 constexpr int Other = 3000;
+constexpr int InvalidArgument = 3001;
+constexpr int TableExists = 3010;
+constexpr int NoTransaction = 3034;      // commit or rollback without BeginTrans
+constexpr int NullInIndex = 3058;        // a key field left Null
+constexpr int FieldExists = 3191;
+constexpr int NotSupported = 3251;       // e.g. Seek on a dynaset
+constexpr int IndexExists = 3284;
+constexpr int ObjectClosed = 3420;       // a closed record set or database
+constexpr int UnrecognizedFormat = 3343; // the file is no database
 }
 
 // The database layer's one error model: every call that fails throws

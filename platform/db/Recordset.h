@@ -94,6 +94,7 @@ public:
 
 private:
     Recordset();
+    void Open(std::shared_ptr<Database> db, const QString& source, RecordsetType type, const QVariantList& params);
     struct Impl;
     std::unique_ptr<Impl> m_impl;
     friend class Database;

@@ -1,0 +1,430 @@
+#include "Database.h"
+
+#include "JetSql.h"
+#include "Recordset.h"
+#include "Schema.h"
+#include "SqlStatement.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+namespace db {
+
+using namespace detail;
+
+struct Database::Impl {
+    sqlite3* db = nullptr;
+    QString path;
+    Options options;
+    bool inTrans = false;
+    int affected = 0;
+    std::unique_ptr<Statement> schemaVersion;
+    int cachedVersion = -1;
+    QHash<QString, TableDef> defs;   // by lower-case name, valid for cachedVersion
+
+    void CheckOpen() const
+    {
+        if (!db)
+            Throw(err::ObjectClosed);
+    }
+    void CheckWritable() const
+    {
+        CheckOpen();
+        if (options.readOnly)
+            Throw(err::NotUpdatable);
+    }
+    int SchemaVersion()
+    {
+        if (!schemaVersion)
+            schemaVersion = std::make_unique<Statement>(db, QStringLiteral("PRAGMA schema_version"));
+        ResetGuard g(*schemaVersion);
+        schemaVersion->Step();
+        return int(schemaVersion->ColumnInt(0));
+    }
+    void Invalidate()
+    {
+        defs.clear();
+        cachedVersion = -1;
+    }
+    std::optional<TableDef> Find(const QString& table)
+    {
+        CheckOpen();
+        const int version = SchemaVersion();
+        if (version != cachedVersion) {
+            defs.clear();
+            cachedVersion = version;
+        }
+        const QString key = table.toLower();
+        auto it = defs.constFind(key);
+        if (it != defs.constEnd())
+            return *it;
+        auto def = LoadTableDef(db, table);
+        if (def)
+            defs.insert(key, *def);
+        return def;
+    }
+    TableDef Get(const QString& table)
+    {
+        auto def = Find(table);
+        if (!def)
+            Throw(err::TableNotFound, table);
+        return *def;
+    }
+    void ResetBusyStatements()
+    {
+        for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s))
+            if (sqlite3_stmt_busy(s))
+                sqlite3_reset(s);
+    }
+    // A change of structure: all or nothing, then the cached definitions go.
+    template <typename F>
+    void Change(F&& change)
+    {
+        CheckWritable();
+        {
+            Savepoint sp(db);
+            change();
+            sp.Release();
+        }
+        Invalidate();
+    }
+};
+
+Database::Database() : m_impl(std::make_unique<Impl>()) {}
+
+Database::~Database()
+{
+    Close();
+}
+
+std::shared_ptr<Database> Database::Open(const QString& file)
+{
+    return Open(file, Options());
+}
+
+std::shared_ptr<Database> Database::Open(const QString& file, const Options& options)
+{
+    const QFileInfo info(file);
+    if (!info.absoluteDir().exists())
+        Throw(err::PathNotFound);
+    if (!info.exists() && !options.create)
+        Throw(err::FileNotFound, file);
+    if (info.isDir())
+        Throw(err::FileNotFound, file);
+
+    int flags = SQLITE_OPEN_NOMUTEX;
+    if (options.readOnly)
+        flags |= SQLITE_OPEN_READONLY;
+    else
+        flags |= SQLITE_OPEN_READWRITE | (options.create ? SQLITE_OPEN_CREATE : 0);
+    sqlite3* handle = nullptr;
+    const int rc = sqlite3_open_v2(info.absoluteFilePath().toUtf8().constData(), &handle, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const Error e = (rc & 0xff) == SQLITE_CANTOPEN ? Error(err::CannotOpen, JetText(err::CannotOpen, file))
+                                                       : SqliteError(handle, rc);
+        sqlite3_close_v2(handle);
+        throw e;
+    }
+    sqlite3_extended_result_codes(handle, 1);
+    sqlite3_busy_timeout(handle, options.busyTimeoutMs);
+
+    std::shared_ptr<Database> db(new Database());
+    db->m_impl->db = handle;
+    db->m_impl->path = info.absoluteFilePath();
+    db->m_impl->options = options;
+    try {
+        // Several processes share the file: WAL lets readers go on while one
+        // writes, and writers queue on the busy timeout.
+        if (!options.readOnly) {
+            Statement wal(handle, QStringLiteral("PRAGMA journal_mode = WAL"));
+            wal.Step();
+            wal.Reset();
+            Exec(handle, QStringLiteral("PRAGMA synchronous = NORMAL"));
+            EnsureMetaTables(handle);
+        } else {
+            Statement probe(handle, QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+            probe.Step();
+        }
+        jet::RegisterFunctions(handle);
+    } catch (const Error& e) {
+        if (e.number() == err::UnrecognizedFormat || e.number() == err::Other)
+            throw Error(err::UnrecognizedFormat, JetText(err::UnrecognizedFormat, file));
+        throw;
+    }
+    return db;
+}
+
+QString Database::Name() const
+{
+    return m_impl->path;
+}
+
+bool Database::IsOpen() const
+{
+    return m_impl->db != nullptr;
+}
+
+void Database::Close()
+{
+    if (!m_impl->db)
+        return;
+    m_impl->schemaVersion.reset();
+    m_impl->defs.clear();
+    // Record sets still open keep their statements; SQLite closes the
+    // connection when the last of them is finalized.
+    sqlite3_close_v2(m_impl->db);
+    m_impl->db = nullptr;
+    m_impl->inTrans = false;
+}
+
+int Database::Execute(const QString& jetSql, const QVariantList& params)
+{
+    m_impl->CheckOpen();
+    const QString sql = jet::TranslateStatement(jetSql);
+    sqlite3* db = m_impl->db;
+    const int versionBefore = m_impl->SchemaVersion();
+    const sqlite3_int64 totalBefore = sqlite3_total_changes64(db);
+    {
+        Statement s(db, sql);
+        s.BindAll(params);
+        if (s.ReadOnly() && s.ColumnCount() > 0)
+            throw Error(err::Other + 65, QStringLiteral("Cannot execute a select query."));
+        ResetGuard g(s);
+        while (s.Step()) {
+        }
+    }
+    m_impl->affected = sqlite3_total_changes64(db) != totalBefore ? int(sqlite3_changes64(db)) : 0;
+    if (m_impl->SchemaVersion() != versionBefore) {
+        m_impl->Invalidate();
+        if (!m_impl->options.readOnly) {
+            Savepoint sp(db);
+            Reconcile(db);
+            sp.Release();
+        }
+    }
+    return m_impl->affected;
+}
+
+int Database::RecordsAffected() const
+{
+    return m_impl->affected;
+}
+
+std::vector<TableDef> Database::TableDefs() const
+{
+    m_impl->CheckOpen();
+    std::vector<TableDef> defs;
+    for (const QString& name : TableNames(m_impl->db))
+        defs.push_back(m_impl->Get(name));
+    return defs;
+}
+
+std::optional<TableDef> Database::FindTableDef(const QString& table) const
+{
+    return m_impl->Find(table);
+}
+
+TableDef Database::GetTableDef(const QString& table) const
+{
+    return m_impl->Get(table);
+}
+
+bool Database::TableExists(const QString& table) const
+{
+    m_impl->CheckOpen();
+    return !RealTableName(m_impl->db, table).isEmpty();
+}
+
+void Database::CreateTable(const TableDef& def)
+{
+    m_impl->Change([&] { CreateTableSchema(m_impl->db, def); });
+}
+
+void Database::DeleteTable(const QString& table)
+{
+    m_impl->Change([&] {
+        const QString real = RealTableName(m_impl->db, table);
+        if (real.isEmpty())
+            Throw(err::TableNotFound, table);
+        DeleteTableSchema(m_impl->db, real);
+    });
+}
+
+void Database::CreateIndex(const QString& table, const IndexDef& index)
+{
+    m_impl->Change([&] {
+        auto def = LoadTableDef(m_impl->db, table);
+        if (!def)
+            Throw(err::TableNotFound, table);
+        CreateIndexSchema(m_impl->db, *def, index);
+        if (index.primary)
+            RebuildTriggers(m_impl->db, *LoadTableDef(m_impl->db, table));
+    });
+}
+
+void Database::DeleteIndex(const QString& table, const QString& indexName)
+{
+    m_impl->Change([&] {
+        auto def = LoadTableDef(m_impl->db, table);
+        if (!def)
+            Throw(err::TableNotFound, table);
+        DeleteIndexSchema(m_impl->db, *def, indexName);
+    });
+}
+
+void Database::AppendField(const QString& table, const FieldDef& field)
+{
+    m_impl->Change([&] {
+        auto def = LoadTableDef(m_impl->db, table);
+        if (!def)
+            Throw(err::TableNotFound, table);
+        AppendFieldSchema(m_impl->db, *def, field);
+    });
+}
+
+void Database::DeleteField(const QString& table, const QString& field)
+{
+    m_impl->Change([&] {
+        auto def = LoadTableDef(m_impl->db, table);
+        if (!def)
+            Throw(err::TableNotFound, table);
+        DeleteFieldSchema(m_impl->db, *def, field);
+    });
+}
+
+namespace {
+
+template <typename F>
+void ChangeField(sqlite3* db, const QString& table, const QString& field, F&& change)
+{
+    auto def = LoadTableDef(db, table);
+    if (!def)
+        Throw(err::TableNotFound, table);
+    const int i = def->fieldIndex(field);
+    if (i < 0)
+        Throw(err::FieldNotFound);
+    FieldDef& f = def->fields[size_t(i)];
+    change(f);
+    WriteFieldMeta(db, def->name, f);
+    RebuildTriggers(db, *def);
+}
+
+} // namespace
+
+void Database::SetFieldRequired(const QString& table, const QString& field, bool required)
+{
+    m_impl->Change([&] { ChangeField(m_impl->db, table, field, [&](FieldDef& f) { f.required = required; }); });
+}
+
+void Database::SetFieldAllowZeroLength(const QString& table, const QString& field, bool allow)
+{
+    m_impl->Change([&] {
+        ChangeField(m_impl->db, table, field, [&](FieldDef& f) {
+            // Zero-length text is a property of text fields only.
+            if (!IsTextType(f.type) && !allow)
+                Throw(err::InvalidArgument);
+            f.allowZeroLength = allow;
+        });
+    });
+}
+
+void Database::BeginTrans()
+{
+    m_impl->CheckOpen();
+    if (m_impl->inTrans)
+        throw Error(err::Other, QStringLiteral("A transaction is already in progress."));
+    // IMMEDIATE: the write lock is taken (waiting the busy timeout) at the
+    // start, so a later write in the transaction cannot fail on a snapshot.
+    Exec(m_impl->db, m_impl->options.readOnly ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+    m_impl->inTrans = true;
+}
+
+void Database::CommitTrans()
+{
+    m_impl->CheckOpen();
+    if (!m_impl->inTrans)
+        Throw(err::NoTransaction);
+    try {
+        Exec(m_impl->db, QStringLiteral("COMMIT"));
+    } catch (...) {
+        if (sqlite3_get_autocommit(m_impl->db))
+            m_impl->inTrans = false;
+        throw;
+    }
+    m_impl->inTrans = false;
+}
+
+void Database::Rollback()
+{
+    m_impl->CheckOpen();
+    if (!m_impl->inTrans)
+        Throw(err::NoTransaction);
+    m_impl->ResetBusyStatements();
+    m_impl->inTrans = false;
+    if (!sqlite3_get_autocommit(m_impl->db))
+        Exec(m_impl->db, QStringLiteral("ROLLBACK"));
+    m_impl->Invalidate();
+}
+
+bool Database::InTransaction() const
+{
+    return m_impl->db && m_impl->inTrans;
+}
+
+void Database::Idle()
+{
+    if (!m_impl->db)
+        return;
+    m_impl->ResetBusyStatements();
+    if (!m_impl->inTrans)
+        sqlite3_db_release_memory(m_impl->db);
+}
+
+std::unique_ptr<Recordset> Database::OpenRecordset(const QString& source, RecordsetType type)
+{
+    return OpenRecordset(source, type, {});
+}
+
+std::unique_ptr<Recordset> Database::OpenRecordset(const QString& source, RecordsetType type, const QVariantList& params)
+{
+    m_impl->CheckOpen();
+    std::unique_ptr<Recordset> rs(new Recordset());
+    rs->Open(shared_from_this(), source, type, params);
+    return rs;
+}
+
+QString Database::TranslateSql(const QString& jetSql) const
+{
+    return jet::TranslateStatement(jetSql);
+}
+
+sqlite3* Database::handle() const
+{
+    return m_impl->db;
+}
+
+Transaction::Transaction(Database& db) : m_db(db)
+{
+    m_db.BeginTrans();
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done && m_db.IsOpen() && m_db.InTransaction()) {
+        try {
+            m_db.Rollback();
+        } catch (...) {
+        }
+    }
+}
+
+void Transaction::Commit()
+{
+    m_db.CommitTrans();
+    m_done = true;
+}
+
+} // namespace db

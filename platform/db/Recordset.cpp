@@ -1,0 +1,1459 @@
+#include "Recordset.h"
+
+#include "JetSql.h"
+#include "JetValue.h"
+#include "Schema.h"
+#include "SqlStatement.h"
+
+#include <sqlite3.h>
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QtEndian>
+#include <climits>
+#include <functional>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace db {
+
+using namespace detail;
+
+namespace {
+
+constexpr int PageSize = 64;          // rows fetched by rowid at a time
+constexpr size_t CacheLimit = 1024;   // rows kept before the cache starts over
+constexpr int ProbePages = 4;         // pages a Find tries before asking SQLite for every match
+constexpr int NoCurrentIndex = 3019;
+constexpr int InvalidBookmark = 3159;
+
+struct Column {
+    QString name;        // as the record set names it
+    QString origin;      // the base table's column; empty for an expression
+    FieldType type = FieldType::Text;
+    int size = 0;
+    bool typed = false;  // false: an expression, read as SQLite gives it
+};
+
+QByteArray EncodeBookmark(qint64 id)
+{
+    QByteArray b(8, '\0');
+    qToBigEndian(id, b.data());
+    return b;
+}
+
+qint64 DecodeBookmark(const QByteArray& b)
+{
+    if (b.size() != 8)
+        throw Error(InvalidBookmark, QStringLiteral("Not a valid bookmark."));
+    return qFromBigEndian<qint64>(b.constData());
+}
+
+// The shape of a translated SELECT at its own level (strings, quoted
+// names, comments and parentheses skipped): where its FROM starts, and
+// whether it reads rows of one table as they are.
+struct Shape {
+    bool select = false;
+    bool singleTable = false;
+    int fromPos = -1;
+};
+
+Shape ScanSelect(const QString& sql)
+{
+    Shape shape;
+    int depth = 0;
+    QStringList words;
+    bool inFrom = false;
+    bool commaInFrom = false;
+    bool nestedInFrom = false;
+    const int n = int(sql.size());
+    for (int i = 0; i < n;) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            ++i;
+            while (i < n) {
+                if (sql.at(i) == close) {
+                    if (close != QLatin1Char(']') && i + 1 < n && sql.at(i + 1) == close) {
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++i;
+            }
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+            while (i < n && sql.at(i) != QLatin1Char('\n'))
+                ++i;
+            continue;
+        }
+        if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+            const int end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+            continue;
+        }
+        if (c == QLatin1Char('(')) {
+            if (depth == 0 && inFrom)
+                nestedInFrom = true;
+            ++depth;
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char(')')) {
+            --depth;
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char(',') && depth == 0 && inFrom) {
+            commaInFrom = true;
+            ++i;
+            continue;
+        }
+        if (c.isLetter() || c == QLatin1Char('_')) {
+            const int start = i;
+            while (i < n && (sql.at(i).isLetterOrNumber() || sql.at(i) == QLatin1Char('_') || sql.at(i) == QLatin1Char('$')))
+                ++i;
+            if (depth == 0) {
+                const QString w = sql.mid(start, i - start).toUpper();
+                if (w == QLatin1String("FROM") && shape.fromPos < 0) {
+                    shape.fromPos = start;
+                    inFrom = true;
+                } else if (w == QLatin1String("WHERE") || w == QLatin1String("ORDER") || w == QLatin1String("LIMIT")
+                           || w == QLatin1String("GROUP")) {
+                    inFrom = false;
+                }
+                words << w;
+            }
+            continue;
+        }
+        ++i;
+    }
+    shape.select = !words.isEmpty() && words.first() == QLatin1String("SELECT");
+    if (!shape.select || shape.fromPos < 0)
+        return shape;
+    static const QStringList blocking = {QStringLiteral("DISTINCT"), QStringLiteral("GROUP"), QStringLiteral("UNION"),
+                                         QStringLiteral("INTERSECT"), QStringLiteral("EXCEPT"), QStringLiteral("JOIN"),
+                                         QStringLiteral("HAVING"), QStringLiteral("WINDOW"), QStringLiteral("VALUES")};
+    bool blocked = commaInFrom || nestedInFrom;
+    for (const QString& w : words)
+        blocked = blocked || blocking.contains(w);
+    shape.singleTable = !blocked;
+    return shape;
+}
+
+bool LooksLikeSql(const QString& source)
+{
+    const QString t = source.trimmed();
+    if (t.startsWith(QLatin1Char('(')))
+        return true;
+    const QString first = t.section(QRegularExpression(QStringLiteral("\\s+")), 0, 0).toUpper();
+    return first == QLatin1String("SELECT") || first == QLatin1String("TRANSFORM") || first == QLatin1String("PARAMETERS")
+        || first == QLatin1String("WITH");
+}
+
+FieldType GuessType(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::LongLong: return FieldType::Long;
+    case QMetaType::Double: return FieldType::Double;
+    case QMetaType::QByteArray: return FieldType::LongBinary;
+    default: return FieldType::Text;
+    }
+}
+
+} // namespace
+
+struct Recordset::Impl {
+    enum class At { Bof, Row, Eof };
+
+    std::shared_ptr<Database> db;
+    RecordsetType type = RecordsetType::Dynaset;
+    QString source;
+    bool updatable = false;
+    bool open = false;
+    bool keyed = true;        // rows named by rowid in a key set; else stepped lazily
+    TableDef def;             // the base table of a keyed set
+    std::vector<Column> cols;
+    QVariantList params;
+
+    // Keyed sets.
+    QString keySql;           // rowids in the set's order
+    std::vector<qint64> keys;
+    bool keysLoaded = false;
+    std::optional<qint64> detached;   // table type: the current row before the key set is read
+    mutable std::unordered_map<qint64, int> posOf;
+    mutable bool posValid = false;
+    mutable std::unordered_map<qint64, QVariantList> cache;
+    mutable std::unordered_set<qint64> gone;   // deleted under us
+    mutable std::unique_ptr<Statement> pageStmt;
+    mutable std::unique_ptr<Statement> rowStmt;
+    QString indexName;
+    QStringList indexFields;
+
+    // Lazy sets (several tables, groups, ...).
+    mutable std::unique_ptr<Statement> lazy;
+    mutable std::vector<QVariantList> rows;
+    mutable bool lazyDone = false;
+
+    At at = At::Bof;
+    int pos = -1;
+    bool currentDeleted = false;   // the current row was deleted here; pos names the next slot
+
+    db::EditMode mode = db::EditMode::None;
+    QVariantList buffer;
+    QVariantList original;
+    std::vector<bool> dirty;
+    qint64 editKey = 0;
+    QByteArray lastModified;
+    bool noMatch = false;
+
+    sqlite3* handle() const { return db->handle(); }
+
+    void Check() const
+    {
+        if (!open || !db || !db->IsOpen())
+            Throw(err::ObjectClosed);
+    }
+
+    QString Table() const { return QuoteId(def.name); }
+
+    QString ColumnList() const
+    {
+        QStringList list;
+        for (const Column& c : cols)
+            list << QuoteId(c.origin);
+        return list.join(QStringLiteral(", "));
+    }
+
+    QString OrderClause() const
+    {
+        QStringList parts;
+        for (const QString& f : indexFields) {
+            const bool desc = f.startsWith(QLatin1Char('-'));
+            parts << QuoteId(desc ? f.mid(1) : f) + (desc ? QStringLiteral(" DESC") : QString());
+        }
+        parts << QStringLiteral("rowid");
+        return parts.join(QStringLiteral(", "));
+    }
+
+    void SetColumnsFromDef()
+    {
+        cols.clear();
+        for (const FieldDef& f : def.fields) {
+            Column c;
+            c.name = c.origin = f.name;
+            c.type = f.type;
+            c.size = DefaultSize(f.type, f.size);
+            c.typed = true;
+            cols.push_back(c);
+        }
+    }
+
+    // ---- key set ----
+
+    void LoadKeys()
+    {
+        Statement s(handle(), keySql);
+        s.BindAll(params);
+        ResetGuard g(s);
+        std::vector<qint64> loaded;
+        while (s.Step())
+            loaded.push_back(s.ColumnInt(0));
+        keys.swap(loaded);
+        keysLoaded = true;
+        posValid = false;
+    }
+
+    int PosOf(qint64 id) const
+    {
+        if (!posValid) {
+            posOf.clear();
+            posOf.reserve(keys.size());
+            for (size_t i = 0; i < keys.size(); ++i)
+                posOf.emplace(keys[i], int(i));
+            posValid = true;
+        }
+        auto it = posOf.find(id);
+        return it == posOf.end() ? -1 : it->second;
+    }
+
+    // Table type reads its key set only when a move needs positions.
+    void Attach()
+    {
+        if (!keyed || keysLoaded)
+            return;
+        LoadKeys();
+        if (detached) {
+            const int p = PosOf(*detached);
+            if (p >= 0) {
+                at = At::Row;
+                pos = p;
+            } else {
+                at = At::Eof;
+            }
+            detached.reset();
+        }
+    }
+
+    void StaleKeys()
+    {
+        // After a change the index order may differ: the current row is kept
+        // and positions are read again when needed.
+        if (type != RecordsetType::Table)
+            return;
+        auto cur = CurrentKey();
+        keysLoaded = false;
+        keys.clear();
+        posValid = false;
+        if (cur)
+            detached = cur;
+    }
+
+    std::optional<qint64> FirstKey()
+    {
+        Statement s(handle(), QStringLiteral("SELECT rowid FROM %1 ORDER BY %2 LIMIT 1").arg(Table(), OrderClause()));
+        ResetGuard g(s);
+        if (s.Step())
+            return s.ColumnInt(0);
+        return std::nullopt;
+    }
+
+    void Position()
+    {
+        currentDeleted = false;
+        if (keyed && type == RecordsetType::Table) {
+            keysLoaded = false;
+            keys.clear();
+            posValid = false;
+            detached = FirstKey();
+            if (detached) {
+                at = At::Row;
+            } else {
+                keysLoaded = true;
+                at = At::Bof;
+            }
+            pos = -1;
+            return;
+        }
+        if (Has(0)) {
+            at = At::Row;
+            pos = 0;
+        } else {
+            at = At::Bof;
+            pos = -1;
+        }
+    }
+
+    // ---- lazy rows ----
+
+    void FetchUntil(int p) const
+    {
+        if (lazyDone || int(rows.size()) > p)
+            return;
+        if (!lazy->Busy()) {
+            // Fresh, or let go by Idle: start over and pass the rows held.
+            lazy->Reset();
+            for (size_t skip = 0; skip < rows.size(); ++skip) {
+                if (!lazy->Step()) {
+                    lazyDone = true;
+                    lazy->Reset();
+                    return;
+                }
+            }
+        }
+        while (int(rows.size()) <= p) {
+            if (!lazy->Step()) {
+                lazyDone = true;
+                lazy->Reset();
+                return;
+            }
+            QVariantList row;
+            row.reserve(lazy->ColumnCount());
+            for (int i = 0; i < lazy->ColumnCount(); ++i)
+                row << lazy->Column(i);
+            rows.push_back(row);
+        }
+    }
+
+    bool Has(int p) const
+    {
+        if (p < 0)
+            return false;
+        if (keyed)
+            return p < int(keys.size());
+        FetchUntil(p);
+        return p < int(rows.size());
+    }
+
+    int Count()
+    {
+        if (keyed) {
+            Attach();
+            return int(keys.size());
+        }
+        FetchUntil(INT_MAX - 1);
+        return int(rows.size());
+    }
+
+    // ---- rows ----
+
+    std::optional<qint64> CurrentKey() const
+    {
+        if (!keyed)
+            return std::nullopt;
+        if (detached)
+            return detached;
+        if (at == At::Row && !currentDeleted && pos >= 0 && pos < int(keys.size()))
+            return keys[size_t(pos)];
+        return std::nullopt;
+    }
+
+    bool HasCurrent() const
+    {
+        if (currentDeleted)
+            return false;
+        if (keyed)
+            return CurrentKey().has_value();
+        return at == At::Row;
+    }
+
+    void RequireCurrent() const
+    {
+        if (currentDeleted)
+            Throw(err::RecordDeleted);
+        if (!HasCurrent())
+            Throw(err::NoCurrentRecord);
+    }
+
+    Statement& PageStatement() const
+    {
+        if (!pageStmt) {
+            QStringList marks;
+            for (int i = 1; i <= PageSize; ++i)
+                marks << QStringLiteral("?%1").arg(i);
+            pageStmt = std::make_unique<Statement>(
+                handle(), QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)").arg(ColumnList(), Table(), marks.join(QLatin1Char(','))));
+        }
+        return *pageStmt;
+    }
+
+    std::optional<QVariantList> ReadRow(qint64 id) const
+    {
+        if (!rowStmt)
+            rowStmt = std::make_unique<Statement>(handle(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(ColumnList(), Table()));
+        ResetGuard g(*rowStmt);
+        rowStmt->Bind(1, id);
+        if (!rowStmt->Step())
+            return std::nullopt;
+        QVariantList row;
+        for (int i = 0; i < rowStmt->ColumnCount(); ++i)
+            row << rowStmt->Column(i);
+        return row;
+    }
+
+    void FetchPage(qint64 id) const
+    {
+        std::vector<qint64> ids;
+        const int p = detached ? -1 : PosOf(id);
+        if (p < 0) {
+            ids.push_back(id);
+        } else {
+            const int start = p - p % PageSize;
+            for (int i = start; i < start + PageSize && i < int(keys.size()); ++i)
+                ids.push_back(keys[size_t(i)]);
+        }
+        Statement& s = PageStatement();
+        ResetGuard g(s);
+        for (int i = 0; i < PageSize; ++i)
+            s.Bind(i + 1, ids[std::min(size_t(i), ids.size() - 1)]);
+        if (cache.size() + ids.size() > CacheLimit)
+            cache.clear();
+        std::unordered_set<qint64> seen;
+        while (s.Step()) {
+            const qint64 rid = s.ColumnInt(0);
+            QVariantList row;
+            row.reserve(int(cols.size()));
+            for (int i = 1; i < s.ColumnCount(); ++i)
+                row << s.Column(i);
+            cache[rid] = row;
+            seen.insert(rid);
+        }
+        for (qint64 rid : ids)
+            if (!seen.count(rid))
+                gone.insert(rid);
+    }
+
+    const QVariantList& CurrentRow() const
+    {
+        RequireCurrent();
+        if (!keyed)
+            return rows[size_t(pos)];
+        const qint64 id = *CurrentKey();
+        auto it = cache.find(id);
+        if (it == cache.end()) {
+            if (gone.count(id))
+                Throw(err::RecordDeleted);
+            FetchPage(id);
+            it = cache.find(id);
+            if (it == cache.end())
+                Throw(err::RecordDeleted);
+        }
+        return it->second;
+    }
+
+    FieldType TypeAt(int i) const
+    {
+        const Column& c = cols[size_t(i)];
+        if (c.typed)
+            return c.type;
+        if (!keyed) {
+            FetchUntil(0);
+            for (const QVariantList& row : rows)
+                if (!row.at(i).isNull())
+                    return GuessType(row.at(i));
+        }
+        return FieldType::Text;
+    }
+
+    QVariant Out(const QVariant& stored, int i) const
+    {
+        const Column& c = cols[size_t(i)];
+        if (!c.typed)
+            return stored;
+        return jet::FromStorage(stored, c.type);
+    }
+
+    int CheckPosition(int i) const
+    {
+        if (i < 0 || i >= int(cols.size()))
+            Throw(err::FieldNotFound);
+        return i;
+    }
+
+    int FieldPos(const QString& name) const
+    {
+        for (size_t i = 0; i < cols.size(); ++i)
+            if (cols[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                return int(i);
+        QString bare = name;
+        if (bare.startsWith(QLatin1Char('[')) && bare.endsWith(QLatin1Char(']')))
+            bare = bare.mid(1, bare.size() - 2);
+        for (size_t i = 0; i < cols.size(); ++i)
+            if (cols[i].name.compare(bare, Qt::CaseInsensitive) == 0)
+                return int(i);
+        return -1;
+    }
+
+    void CheckUpdatable() const
+    {
+        if (!updatable)
+            Throw(err::NotUpdatable);
+    }
+
+    void CancelEdit()
+    {
+        mode = db::EditMode::None;
+        buffer.clear();
+        original.clear();
+        dirty.clear();
+    }
+
+    // ---- moves ----
+
+    void GoTo(int p)
+    {
+        CancelEdit();
+        currentDeleted = false;
+        if (p < 0) {
+            at = At::Bof;
+            pos = -1;
+        } else if (!Has(p)) {
+            at = At::Eof;
+            pos = keyed ? int(keys.size()) : int(rows.size());
+        } else {
+            at = At::Row;
+            pos = p;
+        }
+    }
+
+    // ---- find ----
+
+    QString FindSource() const
+    {
+        QStringList list;
+        list << QStringLiteral("rowid AS orvane_rid");
+        for (const Column& c : cols)
+            list << QuoteId(c.origin) + QStringLiteral(" AS ") + QuoteId(c.name);
+        return QStringLiteral("(SELECT %1 FROM %2)").arg(list.join(QStringLiteral(", ")), Table());
+    }
+
+    bool FindKeyed(const QString& expr, int start, int step)
+    {
+        const int count = int(keys.size());
+        if (start < 0 || start >= count)
+            return false;
+        // First a few pages in the direction of the search (most finds land
+        // near the start), then every match at once (an index serves it).
+        QStringList marks;
+        for (int i = 1; i <= PageSize; ++i)
+            marks << QStringLiteral("?%1").arg(i);
+        Statement page(handle(), QStringLiteral("SELECT orvane_rid FROM %1 WHERE orvane_rid IN (%2) AND (%3)")
+                                     .arg(FindSource(), marks.join(QLatin1Char(',')), expr));
+        int p = start;
+        for (int probe = 0; probe < ProbePages && p >= 0 && p < count; ++probe) {
+            std::vector<qint64> ids;
+            for (int i = p; i >= 0 && i < count && int(ids.size()) < PageSize; i += step)
+                ids.push_back(keys[size_t(i)]);
+            ResetGuard g(page);
+            for (int i = 0; i < PageSize; ++i)
+                page.Bind(i + 1, ids[std::min(size_t(i), ids.size() - 1)]);
+            std::unordered_set<qint64> matched;
+            while (page.Step())
+                matched.insert(page.ColumnInt(0));
+            for (size_t i = 0; i < ids.size(); ++i) {
+                if (matched.count(ids[i])) {
+                    GoTo(p + int(i) * step);
+                    return true;
+                }
+            }
+            p += int(ids.size()) * step;
+        }
+        if (p < 0 || p >= count)
+            return false;
+        Statement all(handle(), QStringLiteral("SELECT orvane_rid FROM %1 WHERE (%2)").arg(FindSource(), expr));
+        ResetGuard g(all);
+        std::unordered_set<qint64> matched;
+        while (all.Step())
+            matched.insert(all.ColumnInt(0));
+        if (matched.empty())
+            return false;
+        for (int i = p; i >= 0 && i < count; i += step) {
+            if (matched.count(keys[size_t(i)])) {
+                GoTo(i);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool FindLazy(const QString& expr, int start, int step)
+    {
+        QStringList list;
+        for (size_t i = 0; i < cols.size(); ++i)
+            list << QStringLiteral("?%1 COLLATE NOCASE AS %2").arg(i + 1).arg(QuoteId(cols[i].name));
+        Statement eval(handle(), QStringLiteral("SELECT 1 FROM (SELECT %1) WHERE (%2)").arg(list.join(QStringLiteral(", ")), expr));
+        for (int p = start; p >= 0 && Has(p); p += step) {
+            ResetGuard g(eval);
+            const QVariantList& row = rows[size_t(p)];
+            for (int i = 0; i < row.size(); ++i)
+                eval.Bind(i + 1, row.at(i));
+            if (eval.Step()) {
+                GoTo(p);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void Find(const QString& criteria, bool first, bool forward)
+    {
+        Check();
+        if (type == RecordsetType::Table)
+            Throw(err::NotSupported);
+        const QString expr = jet::TranslateExpression(criteria);
+        const int count = Count();
+        int start;
+        if (first)
+            start = forward ? 0 : count - 1;
+        else if (forward)
+            start = at == At::Bof ? 0 : at == At::Eof ? count : (currentDeleted ? pos : pos + 1);
+        else
+            start = at == At::Eof ? count - 1 : at == At::Bof ? -1 : pos - 1;
+        const int step = forward ? 1 : -1;
+        const bool found = keyed ? FindKeyed(expr, start, step) : FindLazy(expr, start, step);
+        noMatch = !found;
+    }
+};
+
+Recordset::Recordset() : m_impl(std::make_unique<Impl>()) {}
+
+Recordset::~Recordset() = default;
+
+void Recordset::Open(std::shared_ptr<Database> db, const QString& source, RecordsetType type, const QVariantList& params)
+{
+    Impl& d = *m_impl;
+    d.db = std::move(db);
+    d.type = type;
+    d.source = source;
+    d.params = params;
+    sqlite3* h = d.db->handle();
+    const bool readOnly = sqlite3_db_readonly(h, "main") == 1;
+
+    if (!LooksLikeSql(source)) {
+        d.def = d.db->GetTableDef(source);
+        d.SetColumnsFromDef();
+        d.keyed = true;
+        d.updatable = !readOnly && type != RecordsetType::Snapshot;
+        if (type != RecordsetType::Table) {
+            // A dynaset on a table reads in primary-key order, as Jet's do.
+            if (const IndexDef* pk = d.def.primaryKey())
+                d.indexFields = pk->fields;
+        }
+        d.keySql = QStringLiteral("SELECT rowid FROM %1 ORDER BY %2").arg(d.Table(), d.OrderClause());
+        if (type == RecordsetType::Table) {
+            d.indexFields.clear();
+            d.keySql = QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(d.Table());
+        } else {
+            d.LoadKeys();
+        }
+        d.open = true;
+        d.Position();
+        return;
+    }
+
+    if (type == RecordsetType::Table)
+        Throw(err::NotSupported);
+    const QString sql = jet::TranslateStatement(source);
+    auto full = std::make_unique<Statement>(h, sql);
+    if (!full->ReadOnly() || full->ColumnCount() == 0)
+        throw Error(err::Other + 65, QStringLiteral("Cannot open an action query."));
+    full->BindAll(params);
+
+    const Shape shape = ScanSelect(sql);
+    QString baseTable;
+    bool oneTable = shape.singleTable;
+    for (int i = 0; i < full->ColumnCount() && oneTable; ++i) {
+        const QString t = full->ColumnTable(i);
+        if (t.isEmpty() || full->ColumnOrigin(i).isEmpty() || (!baseTable.isEmpty() && t.compare(baseTable, Qt::CaseInsensitive) != 0))
+            oneTable = false;
+        baseTable = t;
+    }
+    if (oneTable && !baseTable.isEmpty()) {
+        const QString keySql = QStringLiteral("SELECT rowid ") + sql.mid(shape.fromPos);
+        try {
+            Statement probe(h, keySql);
+            if (probe.ParameterCount() != full->ParameterCount())
+                oneTable = false;
+        } catch (const Error&) {
+            oneTable = false;   // e.g. an ORDER BY on a column alias
+        }
+        if (oneTable) {
+            d.def = d.db->GetTableDef(baseTable);
+            d.keyed = true;
+            d.keySql = keySql;
+            for (int i = 0; i < full->ColumnCount(); ++i) {
+                Column c;
+                c.name = full->ColumnName(i);
+                c.origin = full->ColumnOrigin(i);
+                if (const FieldDef* f = d.def.field(c.origin)) {
+                    c.type = f->type;
+                    c.size = DefaultSize(f->type, f->size);
+                    c.typed = true;
+                }
+                d.cols.push_back(c);
+            }
+            d.updatable = !readOnly && type == RecordsetType::Dynaset;
+            d.LoadKeys();
+            d.open = true;
+            d.Position();
+            return;
+        }
+    }
+
+    // Rows of several tables, groups or expressions: read as they are needed.
+    d.keyed = false;
+    d.updatable = false;
+    QHash<QString, std::optional<TableDef>> defs;
+    for (int i = 0; i < full->ColumnCount(); ++i) {
+        Column c;
+        c.name = full->ColumnName(i);
+        const QString t = full->ColumnTable(i);
+        if (!t.isEmpty()) {
+            if (!defs.contains(t.toLower()))
+                defs.insert(t.toLower(), d.db->FindTableDef(t));
+            const auto& td = defs.value(t.toLower());
+            if (td) {
+                if (const FieldDef* f = td->field(full->ColumnOrigin(i))) {
+                    c.type = f->type;
+                    c.size = DefaultSize(f->type, f->size);
+                    c.typed = true;
+                }
+            }
+        }
+        if (!c.typed && !full->ColumnDecltype(i).isEmpty()) {
+            const FieldDef f = InferField(c.name, full->ColumnDecltype(i));
+            c.type = f.type;
+            c.size = f.size;
+            c.typed = true;
+        }
+        d.cols.push_back(c);
+    }
+    d.lazy = std::move(full);
+    d.open = true;
+    d.Position();
+}
+
+RecordsetType Recordset::Type() const
+{
+    return m_impl->type;
+}
+
+QString Recordset::Source() const
+{
+    return m_impl->source;
+}
+
+bool Recordset::Updatable() const
+{
+    return m_impl->updatable;
+}
+
+bool Recordset::AtBOF() const
+{
+    const Impl& d = *m_impl;
+    d.Check();
+    if (d.detached || d.currentDeleted)
+        return false;
+    if (d.at == Impl::At::Bof)
+        return true;
+    return d.keyed ? (d.keysLoaded && d.keys.empty()) : !d.Has(0);
+}
+
+bool Recordset::AtEOF() const
+{
+    const Impl& d = *m_impl;
+    d.Check();
+    if (d.detached || d.currentDeleted)
+        return false;
+    if (d.at == Impl::At::Eof)
+        return true;
+    return d.keyed ? (d.keysLoaded && d.keys.empty()) : !d.Has(0);
+}
+
+void Recordset::MoveFirst()
+{
+    Impl& d = *m_impl;
+    d.Check();
+    d.Attach();
+    if (!d.Has(0))
+        Throw(err::NoCurrentRecord);
+    d.GoTo(0);
+}
+
+void Recordset::MoveLast()
+{
+    Impl& d = *m_impl;
+    d.Check();
+    const int count = d.Count();
+    if (count == 0)
+        Throw(err::NoCurrentRecord);
+    d.GoTo(count - 1);
+}
+
+void Recordset::MoveNext()
+{
+    Impl& d = *m_impl;
+    d.Check();
+    d.Attach();
+    if (d.currentDeleted) {
+        const int p = d.pos;
+        d.GoTo(p);
+        return;
+    }
+    if (d.at == Impl::At::Eof || (d.at == Impl::At::Bof && !d.Has(0)))
+        Throw(err::NoCurrentRecord);
+    d.GoTo(d.at == Impl::At::Bof ? 0 : d.pos + 1);
+}
+
+void Recordset::MovePrevious()
+{
+    Impl& d = *m_impl;
+    d.Check();
+    d.Attach();
+    if (d.currentDeleted) {
+        const int p = d.pos - 1;
+        d.GoTo(p);
+        return;
+    }
+    if (d.at == Impl::At::Bof || (d.at == Impl::At::Eof && d.Count() == 0))
+        Throw(err::NoCurrentRecord);
+    d.GoTo(d.at == Impl::At::Eof ? d.Count() - 1 : d.pos - 1);
+}
+
+void Recordset::Move(int rows)
+{
+    Impl& d = *m_impl;
+    d.Check();
+    d.Attach();
+    if (d.currentDeleted) {
+        d.GoTo(rows > 0 ? d.pos + rows - 1 : d.pos + rows);
+        return;
+    }
+    if (d.at != Impl::At::Row)
+        Throw(err::NoCurrentRecord);
+    d.GoTo(d.pos + rows);
+}
+
+int Recordset::RecordCount() const
+{
+    Impl& d = *m_impl;
+    d.Check();
+    if (d.keyed && !d.keysLoaded) {
+        Statement s(d.handle(), QStringLiteral("SELECT count(*) FROM %1").arg(d.Table()));
+        ResetGuard g(s);
+        s.Step();
+        return int(s.ColumnInt(0));
+    }
+    return d.Count();
+}
+
+int Recordset::AbsolutePosition() const
+{
+    Impl& d = *m_impl;
+    d.Check();
+    if (!d.HasCurrent())
+        return -1;
+    d.Attach();
+    return d.at == Impl::At::Row ? d.pos : -1;
+}
+
+void Recordset::SetAbsolutePosition(int position)
+{
+    Impl& d = *m_impl;
+    d.Check();
+    d.Attach();
+    if (!d.Has(position))
+        Throw(err::InvalidArgument);
+    d.GoTo(position);
+}
+
+QByteArray Recordset::Bookmark() const
+{
+    const Impl& d = *m_impl;
+    d.Check();
+    d.RequireCurrent();
+    if (d.keyed)
+        return EncodeBookmark(*d.CurrentKey());
+    return EncodeBookmark(d.pos);
+}
+
+void Recordset::SetBookmark(const QByteArray& bookmark)
+{
+    Impl& d = *m_impl;
+    d.Check();
+    const qint64 id = DecodeBookmark(bookmark);
+    if (d.keyed) {
+        d.Attach();
+        int p = d.PosOf(id);
+        if (p < 0 && d.type == RecordsetType::Table) {
+            // A row added since the key set was read.
+            d.LoadKeys();
+            p = d.PosOf(id);
+        }
+        if (p < 0)
+            throw Error(InvalidBookmark, QStringLiteral("Not a valid bookmark."));
+        d.GoTo(p);
+        return;
+    }
+    if (id < 0 || !d.Has(int(id)))
+        throw Error(InvalidBookmark, QStringLiteral("Not a valid bookmark."));
+    d.GoTo(int(id));
+}
+
+std::unique_ptr<Recordset> Recordset::Clone() const
+{
+    const Impl& d = *m_impl;
+    d.Check();
+    std::unique_ptr<Recordset> rs(new Recordset());
+    Impl& c = *rs->m_impl;
+    c.db = d.db;
+    c.type = d.type;
+    c.source = d.source;
+    c.updatable = d.updatable;
+    c.keyed = d.keyed;
+    c.def = d.def;
+    c.cols = d.cols;
+    c.params = d.params;
+    c.keySql = d.keySql;
+    c.indexName = d.indexName;
+    c.indexFields = d.indexFields;
+    c.open = true;
+    if (d.keyed) {
+        const_cast<Impl&>(d).Attach();
+        c.keys = d.keys;
+        c.keysLoaded = true;
+    } else {
+        d.FetchUntil(INT_MAX - 1);
+        c.rows = d.rows;
+        c.lazyDone = true;
+        c.lazy = std::make_unique<Statement>(d.handle(), d.lazy->sql());
+        c.lazy->BindAll(d.params);
+    }
+    c.GoTo(0);
+    return rs;
+}
+
+int Recordset::FieldCount() const
+{
+    m_impl->Check();
+    return int(m_impl->cols.size());
+}
+
+QString Recordset::FieldName(int position) const
+{
+    m_impl->Check();
+    return m_impl->cols[size_t(m_impl->CheckPosition(position))].name;
+}
+
+FieldType Recordset::FieldTypeAt(int position) const
+{
+    m_impl->Check();
+    return m_impl->TypeAt(m_impl->CheckPosition(position));
+}
+
+int Recordset::FieldSize(int position) const
+{
+    m_impl->Check();
+    return m_impl->cols[size_t(m_impl->CheckPosition(position))].size;
+}
+
+int Recordset::FieldIndex(const QString& name) const
+{
+    m_impl->Check();
+    return m_impl->FieldPos(name);
+}
+
+QVariant Recordset::Value(int position) const
+{
+    const Impl& d = *m_impl;
+    d.Check();
+    const int i = d.CheckPosition(position);
+    if (d.mode != db::EditMode::None)
+        return d.Out(d.buffer.at(i), i);
+    return d.Out(d.CurrentRow().at(i), i);
+}
+
+QVariant Recordset::Value(const QString& name) const
+{
+    m_impl->Check();
+    const int i = m_impl->FieldPos(name);
+    if (i < 0)
+        Throw(err::FieldNotFound);
+    return Value(i);
+}
+
+QString Recordset::Text(int position) const
+{
+    const QVariant v = Value(position);
+    const Column& c = m_impl->cols[size_t(position)];
+    return c.typed ? jet::ToJetText(v, c.type) : jet::ToJetText(v);
+}
+
+QString Recordset::Text(const QString& name) const
+{
+    m_impl->Check();
+    const int i = m_impl->FieldPos(name);
+    if (i < 0)
+        Throw(err::FieldNotFound);
+    return Text(i);
+}
+
+void Recordset::SetValue(int position, const QVariant& value)
+{
+    Impl& d = *m_impl;
+    d.Check();
+    const int i = d.CheckPosition(position);
+    d.CheckUpdatable();
+    if (d.mode == db::EditMode::None)
+        Throw(err::UpdateWithoutEdit);
+    const Column& c = d.cols[size_t(i)];
+    QVariant stored = jet::ToStorage(value, c.type);
+    if (c.type == FieldType::Text && stored.typeId() == QMetaType::QString && stored.toString().size() > c.size)
+        Throw(err::ValueTooBig);
+    d.buffer[i] = stored;
+    d.dirty[size_t(i)] = true;
+}
+
+void Recordset::SetValue(const QString& name, const QVariant& value)
+{
+    m_impl->Check();
+    const int i = m_impl->FieldPos(name);
+    if (i < 0)
+        Throw(err::FieldNotFound);
+    SetValue(i, value);
+}
+
+void Recordset::AddNew()
+{
+    Impl& d = *m_impl;
+    d.Check();
+    d.CheckUpdatable();
+    d.CancelEdit();
+    d.buffer.clear();
+    for (const Column& c : d.cols) {
+        QVariant v;
+        if (const FieldDef* f = d.def.field(c.origin)) {
+            if (f->defaultValue.isValid() && !f->defaultValue.isNull()) {
+                try {
+                    v = jet::ToStorage(f->defaultValue, f->type);
+                } catch (const Error&) {
+                }
+            }
+        }
+        d.buffer << v;
+    }
+    d.dirty.assign(d.cols.size(), false);
+    d.mode = db::EditMode::Add;
+}
+
+void Recordset::Edit()
+{
+    Impl& d = *m_impl;
+    d.Check();
+    d.CheckUpdatable();
+    d.CancelEdit();
+    d.RequireCurrent();
+    const qint64 id = *d.CurrentKey();
+    // Edit starts from the row as it is now; a change by anyone else from
+    // here to Update is caught there.
+    auto fresh = d.ReadRow(id);
+    if (!fresh) {
+        d.gone.insert(id);
+        d.cache.erase(id);
+        Throw(err::RecordDeleted);
+    }
+    d.cache[id] = *fresh;
+    d.original = *fresh;
+    d.buffer = *fresh;
+    d.dirty.assign(d.cols.size(), false);
+    d.editKey = id;
+    d.mode = db::EditMode::InProgress;
+}
+
+void Recordset::Update()
+{
+    Impl& d = *m_impl;
+    d.Check();
+    if (d.mode == db::EditMode::None)
+        Throw(err::UpdateWithoutEdit);
+    sqlite3* h = d.handle();
+    if (d.mode == db::EditMode::Add) {
+        QStringList names;
+        QStringList marks;
+        QVariantList values;
+        for (size_t i = 0; i < d.cols.size(); ++i) {
+            if (!d.dirty[i])
+                continue;
+            names << QuoteId(d.cols[i].origin);
+            marks << QStringLiteral("?");
+            values << d.buffer.at(int(i));
+        }
+        const QString sql = names.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(d.Table())
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(d.Table(), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        {
+            Statement s(h, sql);
+            s.BindAll(values);
+            ResetGuard g(s);
+            s.Step();   // a refusal leaves the record set in AddNew
+        }
+        const qint64 id = sqlite3_last_insert_rowid(h);
+        d.lastModified = EncodeBookmark(id);
+        d.CancelEdit();
+        if (d.type == RecordsetType::Table) {
+            d.StaleKeys();
+        } else {
+            d.keys.push_back(id);
+            if (d.posValid)
+                d.posOf.emplace(id, int(d.keys.size()) - 1);
+            if (d.at == Impl::At::Eof)
+                d.pos = int(d.keys.size());
+        }
+        return;
+    }
+
+    QStringList sets;
+    QVariantList values;
+    for (size_t i = 0; i < d.cols.size(); ++i) {
+        if (!d.dirty[i])
+            continue;
+        sets << QuoteId(d.cols[i].origin) + QStringLiteral(" = ?");
+        values << d.buffer.at(int(i));
+    }
+    const qint64 id = d.editKey;
+    if (sets.isEmpty()) {
+        d.lastModified = EncodeBookmark(id);
+        d.CancelEdit();
+        return;
+    }
+    // Written only if the row still holds what Edit read.
+    QStringList same;
+    values << id;
+    for (size_t i = 0; i < d.cols.size(); ++i) {
+        same << QStringLiteral("%1 COLLATE BINARY IS ?").arg(QuoteId(d.cols[i].origin));
+        values << d.original.at(int(i));
+    }
+    {
+        Statement s(h, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ? AND %3")
+                           .arg(d.Table(), sets.join(QStringLiteral(", ")), same.join(QStringLiteral(" AND "))));
+        s.BindAll(values);
+        ResetGuard g(s);
+        s.Step();
+    }
+    if (sqlite3_changes(h) == 0) {
+        auto now = d.ReadRow(id);
+        if (!now) {
+            d.gone.insert(id);
+            d.cache.erase(id);
+            Throw(err::RecordDeleted);
+        }
+        // Another user's change: this record set now shows it, and a second
+        // Update writes over it, as Jet's optimistic locking does.
+        d.cache[id] = *now;
+        d.original = *now;
+        Throw(err::ChangedByAnotherUser);
+    }
+    d.cache.erase(id);
+    d.lastModified = EncodeBookmark(id);
+    d.CancelEdit();
+    d.StaleKeys();
+}
+
+void Recordset::CancelUpdate()
+{
+    Impl& d = *m_impl;
+    d.Check();
+    if (d.mode == db::EditMode::None)
+        Throw(err::UpdateWithoutEdit);
+    d.CancelEdit();
+}
+
+void Recordset::Delete()
+{
+    Impl& d = *m_impl;
+    d.Check();
+    d.CheckUpdatable();
+    d.CancelEdit();
+    d.RequireCurrent();
+    d.Attach();
+    const qint64 id = *d.CurrentKey();
+    {
+        Statement s(d.handle(), QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(d.Table()));
+        s.Bind(1, id);
+        ResetGuard g(s);
+        s.Step();
+    }
+    d.cache.erase(id);
+    if (sqlite3_changes(d.handle()) == 0) {
+        d.gone.insert(id);
+        Throw(err::RecordDeleted);
+    }
+    d.keys.erase(d.keys.begin() + d.pos);
+    d.posValid = false;
+    d.currentDeleted = true;
+}
+
+EditMode Recordset::EditMode() const
+{
+    return m_impl->mode;
+}
+
+QByteArray Recordset::LastModified() const
+{
+    m_impl->Check();
+    if (m_impl->lastModified.isEmpty())
+        Throw(err::NoCurrentRecord);
+    return m_impl->lastModified;
+}
+
+void Recordset::Requery()
+{
+    Impl& d = *m_impl;
+    d.Check();
+    d.CancelEdit();
+    d.cache.clear();
+    d.gone.clear();
+    if (d.keyed) {
+        if (d.type != RecordsetType::Table)
+            d.LoadKeys();
+    } else {
+        d.lazy->Reset();
+        d.rows.clear();
+        d.lazyDone = false;
+    }
+    d.Position();
+}
+
+void Recordset::Close()
+{
+    Impl& d = *m_impl;
+    if (!d.open)
+        return;
+    d.open = false;
+    d.pageStmt.reset();
+    d.rowStmt.reset();
+    d.lazy.reset();
+    d.cache.clear();
+    d.keys.clear();
+    d.rows.clear();
+    d.db.reset();
+}
+
+bool Recordset::IsOpen() const
+{
+    return m_impl->open && m_impl->db && m_impl->db->IsOpen();
+}
+
+void Recordset::SetIndex(const QString& indexName)
+{
+    Impl& d = *m_impl;
+    d.Check();
+    if (d.type != RecordsetType::Table)
+        Throw(err::NotSupported);
+    const IndexDef* index = d.def.index(indexName);
+    if (!index)
+        Throw(err::InvalidIndex, indexName);
+    d.CancelEdit();
+    d.indexName = index->name;
+    d.indexFields = index->fields;
+    d.keySql = QStringLiteral("SELECT rowid FROM %1 ORDER BY %2").arg(d.Table(), d.OrderClause());
+    d.Position();
+}
+
+QString Recordset::Index() const
+{
+    return m_impl->indexName;
+}
+
+void Recordset::Seek(const QString& op, const QVariant& key)
+{
+    Seek(op, QVariantList{key});
+}
+
+void Recordset::Seek(const QString& op, const QVariantList& keys)
+{
+    Impl& d = *m_impl;
+    d.Check();
+    if (d.type != RecordsetType::Table)
+        Throw(err::NotSupported);
+    if (d.indexName.isEmpty())
+        throw Error(NoCurrentIndex, QStringLiteral("Operation invalid without a current index."));
+    const QString o = op.trimmed();
+    const bool eq = o == QLatin1String("=");
+    const bool after = o == QLatin1String(">=") || o == QLatin1String(">");
+    const bool before = o == QLatin1String("<=") || o == QLatin1String("<");
+    const bool strict = o == QLatin1String(">") || o == QLatin1String("<");
+    if ((!eq && !after && !before) || keys.isEmpty() || keys.size() > d.indexFields.size())
+        Throw(err::InvalidArgument);
+
+    QStringList cols;
+    QList<bool> desc;
+    QVariantList values;
+    for (int i = 0; i < keys.size(); ++i) {
+        const QString f = d.indexFields.at(i);
+        const bool isDesc = f.startsWith(QLatin1Char('-'));
+        const QString name = isDesc ? f.mid(1) : f;
+        const FieldDef* fd = d.def.field(name);
+        if (!fd)
+            Throw(err::FieldNotFound);
+        cols << QuoteId(fd->name);
+        desc << isDesc;
+        values << jet::ToStorage(keys.at(i), fd->type);
+    }
+
+    // Rows in index order; "at or after" the key is lexicographic over the
+    // given fields, each in its own direction.
+    QString where;
+    QVariantList binds;
+    if (eq) {
+        QStringList parts;
+        for (int i = 0; i < cols.size(); ++i) {
+            parts << cols.at(i) + QStringLiteral(" = ?");
+            binds << values.at(i);
+        }
+        where = parts.join(QStringLiteral(" AND "));
+    } else {
+        std::function<QString(int)> build = [&](int i) -> QString {
+            const bool forward = after != desc.at(i);   // the comparison in SQLite's terms
+            const bool last = i == cols.size() - 1;
+            QString cmp = forward ? QStringLiteral(">") : QStringLiteral("<");
+            if (last && !strict)
+                cmp += QLatin1Char('=');
+            binds << values.at(i);
+            QString s = QStringLiteral("%1 %2 ?").arg(cols.at(i), cmp);
+            if (last)
+                return s;
+            binds << values.at(i);
+            return QStringLiteral("(%1 OR (%2 = ? AND %3))").arg(s, cols.at(i), build(i + 1));
+        };
+        where = build(0);
+    }
+    QString order = d.OrderClause();
+    if (before) {
+        QStringList parts;
+        for (const QString& f : d.indexFields) {
+            const bool isDesc = f.startsWith(QLatin1Char('-'));
+            parts << QuoteId(isDesc ? f.mid(1) : f) + (isDesc ? QString() : QStringLiteral(" DESC"));
+        }
+        parts << QStringLiteral("rowid DESC");
+        order = parts.join(QStringLiteral(", "));
+    }
+    Statement s(d.handle(), QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3 LIMIT 1").arg(d.Table(), where, order));
+    s.BindAll(binds);
+    ResetGuard g(s);
+    d.CancelEdit();
+    d.currentDeleted = false;
+    if (!s.Step()) {
+        d.noMatch = true;
+        d.detached.reset();
+        d.at = Impl::At::Eof;
+        d.pos = d.keysLoaded ? int(d.keys.size()) : -1;
+        return;
+    }
+    const qint64 id = s.ColumnInt(0);
+    d.noMatch = false;
+    if (d.keysLoaded) {
+        const int p = d.PosOf(id);
+        if (p >= 0) {
+            d.detached.reset();
+            d.at = Impl::At::Row;
+            d.pos = p;
+            return;
+        }
+        d.keysLoaded = false;
+        d.keys.clear();
+        d.posValid = false;
+    }
+    d.detached = id;
+    d.at = Impl::At::Row;
+}
+
+void Recordset::FindFirst(const QString& criteria)
+{
+    m_impl->Find(criteria, true, true);
+}
+
+void Recordset::FindNext(const QString& criteria)
+{
+    m_impl->Find(criteria, false, true);
+}
+
+void Recordset::FindPrevious(const QString& criteria)
+{
+    m_impl->Find(criteria, false, false);
+}
+
+void Recordset::FindLast(const QString& criteria)
+{
+    m_impl->Find(criteria, true, false);
+}
+
+bool Recordset::NoMatch() const
+{
+    return m_impl->noMatch;
+}
+
+} // namespace db
