@@ -319,8 +319,11 @@ std::optional<QDateTime> ParseDate(const QString& input)
     if (!date)
         return std::nullopt;
     rest = rest.trimmed();
-    if (rest.startsWith(QLatin1Char('T')))
+    if (rest.startsWith(QLatin1Char('T'))) {
         rest = rest.mid(1);
+        if (rest.isEmpty())
+            return std::nullopt;
+    }
     if (rest.isEmpty())
         return QDateTime(*date, QTime(0, 0));
     const auto time = ParseTime(rest);
