@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace orvane {
+
+// Sends one message to one address with at most one attachment through the
+// one-recipient road of the mail layer, on this workstation's transport
+// settings. Reports its own failures (title "Send VIM Mail" when the road
+// cannot be used; "Fail to send mail.  Status = n" when the send failed).
+// True when sent. The alarms monitor calls it as well. GUI thread.
+bool SendVimMail(QWidget* window, const QString& subject, const QString& text, const QString& address,
+                 const QString& attachment);
+
+} // namespace orvane
