@@ -384,6 +384,8 @@ TEST_F(JetOnSqlite, CriteriaSelectJetsRows)
         {"UCase(Status) = 'open'", "1,3"},         // also on a computed text
         {"Left(Status, 1) In ('o', 'h')", "1,3,4"},
         {"Status > 'K'", "1,3"},
+        {"Status Between 'a' And 'K'", "2,4"},
+        {"Left(Status, 1) Between 'a' And 'h'", "2,4"},
         {"Description Like '*net*'", "1,3"},       // "Network", "Ethernet"
         {"Description Like 'NET*'", "1"},
         {"Description Like '*[*]*'", "1"},         // a bracketed * is a plain star
