@@ -508,8 +508,12 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseMove) {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (watched == m_moduleBar || watched == m_toolTip) {
+        if (watched == m_toolTip) {
             DisarmToolTip();
+        } else if (watched == m_moduleBar) {
+            // A move over a button reaches the bar too, as the button passes it on.
+            if (!qobject_cast<QToolButton*>(m_moduleBar->childAt(mouse->position().toPoint())))
+                DisarmToolTip();
         } else if (auto* button = qobject_cast<QToolButton*>(watched)) {
             const int index = button->property("index").toInt();
             if (m_moduleButtons[index] == button)
