@@ -124,8 +124,11 @@ QDateTime DateOrFail(const QVariant& v)
             return *d;
         Mismatch();
     }
-    if (auto n = Num(v))
-        return FromSerial(*n);
+    if (auto n = Num(v)) {
+        const QDateTime dt = FromSerial(*n);
+        if (dt.isValid())
+            return dt;
+    }
     Mismatch();
 }
 
@@ -183,7 +186,10 @@ QVariant Add(const Args& a)
     if (d0 || d1) {
         const double sum = (d0 ? ToSerial(DateOrFail(a[0])) : NumOrFail(a[0]))
                            + (d1 ? ToSerial(DateOrFail(a[1])) : NumOrFail(a[1]));
-        return FromSerial(sum);
+        const QDateTime r = FromSerial(sum);
+        if (!r.isValid())
+            Overflow();
+        return r;
     }
     const auto n0 = Num(a[0]), n1 = Num(a[1]);
     if (n0 && n1) {
@@ -203,8 +209,12 @@ QVariant Subtract(const Args& a)
     const bool d0 = IsStorageDate(a[0]), d1 = IsStorageDate(a[1]);
     if (d0 && d1)
         return ToSerial(DateOrFail(a[0])) - ToSerial(DateOrFail(a[1]));
-    if (d0)
-        return FromSerial(ToSerial(DateOrFail(a[0])) - NumOrFail(a[1]));
+    if (d0) {
+        const QDateTime r = FromSerial(ToSerial(DateOrFail(a[0])) - NumOrFail(a[1]));
+        if (!r.isValid())
+            Overflow();
+        return r;
+    }
     const double n0 = NumOrFail(a[0]);
     const double n1 = d1 ? ToSerial(DateOrFail(a[1])) : NumOrFail(a[1]);
     if (a[0].typeId() == QMetaType::LongLong && a[1].typeId() == QMetaType::LongLong)
@@ -504,7 +514,12 @@ QVariant DateAddFn(const Args& a)
     if (AnyNull(a))
         return {};
     const QString iv = Interval(a[0]);
-    const qint64 n = qint64(std::trunc(NumOrFail(a[1])));
+    const double count = std::trunc(NumOrFail(a[1]));
+    if (std::fabs(count) > 4.0e6 * 86400.0)
+        InvalidCall();
+    const qint64 n = qint64(count);
+    if ((iv == QLatin1String("yyyy") || iv == QLatin1String("q") || iv == QLatin1String("m")) && std::llabs(n) > 120000)
+        InvalidCall();
     const QDateTime dt = DateOrFail(a[2]);
     QDateTime r;
     if (iv == QLatin1String("yyyy"))
@@ -546,8 +561,11 @@ QVariant TimeSerialFn(const Args& a)
 {
     if (AnyNull(a))
         return {};
-    const qint64 secs = WholeArg(a[0]) * 3600 + WholeArg(a[1]) * 60 + WholeArg(a[2]);
-    return FromSerial(double(secs) / 86400.0);
+    const double secs = double(WholeArg(a[0])) * 3600 + double(WholeArg(a[1])) * 60 + double(WholeArg(a[2]));
+    const QDateTime r = FromSerial(secs / 86400.0);
+    if (!r.isValid())
+        InvalidCall();
+    return r;
 }
 
 QVariant DateValueFn(const Args& a)

@@ -207,6 +207,14 @@ std::optional<double> NumberOf(const QVariant& v)
     return std::nullopt;
 }
 
+QDateTime ValidSerial(double serial)
+{
+    const QDateTime dt = FromSerial(serial);
+    if (!dt.isValid())
+        ThrowOverflow();
+    return dt;
+}
+
 qint64 WholeInRange(double x, qint64 low, qint64 high)
 {
     const double r = detail::RoundHalfEven(x);
@@ -287,8 +295,10 @@ std::optional<QDateTime> DateOf(const QVariant& v)
             return std::nullopt;
         return StorageToDate(s.trimmed());
     }
-    if (IsNumberType(static_cast<QMetaType::Type>(v.typeId())))
-        return FromSerial(v.toDouble());
+    if (IsNumberType(static_cast<QMetaType::Type>(v.typeId()))) {
+        const QDateTime dt = FromSerial(v.toDouble());
+        return dt.isValid() ? std::optional<QDateTime>(dt) : std::nullopt;
+    }
     return std::nullopt;
 }
 
@@ -334,6 +344,9 @@ std::optional<QDateTime> ParseDate(const QString& input)
 
 QDateTime FromSerial(double serial)
 {
+    // Jet's dates run from the year 100 to 9999.
+    if (!std::isfinite(serial) || serial < -657434.0 || serial >= 2958466.0)
+        return {};
     const double days = std::trunc(serial);
     double seconds = std::round(std::fabs(serial - days) * 86400.0);
     QDate date = DayZero().addDays(qint64(days));
@@ -429,11 +442,11 @@ QVariant ToStorage(const QVariant& value, FieldType type)
             if (auto dt = ParseDate(value.toString()))
                 return StorageDate(*dt);
             if (auto n = detail::ParseNumber(value.toString()))
-                return StorageDate(FromSerial(*n));
+                return StorageDate(ValidSerial(*n));
             ThrowMismatch();
         }
         if (IsNumberType(typeId))
-            return StorageDate(FromSerial(value.toDouble()));
+            return StorageDate(ValidSerial(value.toDouble()));
         ThrowMismatch();
     }
 
@@ -462,8 +475,10 @@ QVariant FromStorage(const QVariant& stored, FieldType type)
                 return *dt;
             return stored;
         }
-        if (IsNumberType(typeId))
-            return FromSerial(stored.toDouble());
+        if (IsNumberType(typeId)) {
+            const QDateTime dt = FromSerial(stored.toDouble());
+            return dt.isValid() ? QVariant(dt) : stored;
+        }
         return stored;
     case FieldType::Boolean: {
         const auto n = NumberOf(stored);

@@ -32,6 +32,7 @@ QString StorageDate(const QDateTime& dateTime);
 std::optional<QDateTime> ParseDate(const QString& text);
 
 // Jet's day zero: dates are days since 1899-12-30 (the time a fraction).
+// A serial outside the years 100 to 9999 gives an invalid QDateTime.
 QDateTime FromSerial(double serial);
 double ToSerial(const QDateTime& dateTime);
 

@@ -531,6 +531,8 @@ TEST_F(JetOnSqlite, FunctionFailuresAreSqlErrorsNotCrashes)
         "1 / 0", "5 Mod 0", "5 \\ 0", "Mid('abc', 0)", "Left('abc', -1)", "CInt(40000)", "CLng('abc')",
         "Year('not a date')", "DateAdd('x', 1, #1/1/2026#)", "DateDiff('d', 'abc', #1/1/2026#)",
         "'abc' Like '[a'", "Space(-1)",
+        "DateAdd('d', 1e300, #1/1/2026#)", "DateAdd('yyyy', 9000, #1/1/2026#)", "#1/1/2026# + 1e12",
+        "CDate(1e300)", "DateSerial(2026, 1e15, 1)", "TimeSerial(1e15, 0, 0)",
     };
     for (const char* expr : failing) {
         Value(QString::fromUtf8(expr));

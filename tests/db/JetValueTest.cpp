@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using db::FieldType;
@@ -89,6 +90,8 @@ TEST(Serial, CountsDaysFromDayZero)
     EXPECT_EQ(jet::FromSerial(46387.5), At(2026, 12, 31, 12));
     EXPECT_EQ(jet::FromSerial(-1.25), At(1899, 12, 29, 6));
     EXPECT_EQ(jet::ToSerial(jet::FromSerial(-1.25)), -1.25);
+    EXPECT_FALSE(jet::FromSerial(1e300).isValid());
+    EXPECT_FALSE(jet::FromSerial(std::nan("")).isValid());
 }
 
 // ---- storage ----------------------------------------------------------------
@@ -179,6 +182,8 @@ TEST(ToStorageRefusals, MismatchAndOverflowCarryJetsNumbers)
         {QStringLiteral("3000000000"), FieldType::Long, 3349},
         {qint64(3000000000LL), FieldType::Long, 3349},
         {1e40, FieldType::Single, 3349},
+        {1e300, FieldType::Date, 3349},
+        {QStringLiteral("9e15"), FieldType::Date, 3349},
     };
     for (const Case& c : cases) {
         try {
