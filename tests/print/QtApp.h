@@ -1,7 +1,15 @@
 #pragma once
 
 #include <QApplication>
+#include <QString>
 #include <gtest/gtest.h>
+#include <ostream>
+
+// Readable failure texts for Qt strings.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 // One application object for the whole program: fonts and widgets need it.
 class QtAppEnvironment : public ::testing::Environment {
