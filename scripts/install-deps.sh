@@ -11,7 +11,7 @@ packages=(
   libcurl4-openssl-dev
   libgmime-3.0-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth imagemagick poppler-utils
+  xvfb xauth xdotool x11-utils imagemagick poppler-utils
   fonts-liberation
   python3-aiosmtpd
 )
