@@ -26,6 +26,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -323,6 +324,18 @@ TEST_F(PrintDialogs, CancelledPrinterSetUpKeepsTheDetails)
     });
     EXPECT_TRUE(setUpShown);
     EXPECT_TRUE(m_printed.empty());
+}
+
+TEST_F(PrintDialogs, EnterPrintsAndEscapeCancels)
+{
+    showColumns({{"RequestNo", 1200}});
+    runPrintGrid([](PrintGrid& dialog) {
+        QTest::keyClick(dialog.ReportHeading(), Qt::Key_Escape);
+        EXPECT_FALSE(dialog.IsLoaded());
+    });
+    EXPECT_TRUE(m_printed.empty());
+    runPrintGrid([](PrintGrid& dialog) { QTest::keyClick(dialog.ReportHeading(), Qt::Key_Return); });
+    EXPECT_EQ(m_printed.size(), 1u);
 }
 
 // --- form printing -----------------------------------------------------------
