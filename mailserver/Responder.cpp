@@ -74,7 +74,9 @@ bool Responder::OpenServerTables(const QString& dbPath, QString& cause)
     }
     if (m_lockFile.isEmpty())
         m_lockFile = QFileInfo(file).absolutePath() + QStringLiteral("/OVESVR.LCK");
-    return OpenServerTables(std::move(database), cause);
+    const bool opened = OpenServerTables(std::move(database), cause);
+    m_ownsDatabase = true;
+    return opened;
 }
 
 bool Responder::OpenServerTables(std::shared_ptr<db::Database> database, QString& cause)
@@ -145,13 +147,14 @@ void Responder::CloseServerTables()
         }
         rs->reset();
     }
-    if (m_db) {
+    if (m_db && m_ownsDatabase) {
         try {
             m_db->Close();
         } catch (const db::Error&) {
         }
-        m_db.reset();
     }
+    m_db.reset();
+    m_ownsDatabase = false;
 }
 
 void Responder::Status(const QString& text)

@@ -54,7 +54,8 @@ public:
     // Opens orvane3.mdb in the folder and the five tables. False with the
     // cause (the text after "Unable to start auto responder.") on failure.
     bool OpenServerTables(const QString& dbPath, QString& cause);
-    // The same on a connection already open (tests, benchmark).
+    // The same on a connection already open (tests, benchmark); the caller
+    // keeps it open after CloseServerTables.
     bool OpenServerTables(std::shared_ptr<db::Database> database, QString& cause);
     void CloseServerTables();
     bool TablesOpen() const { return m_requests != nullptr; }
@@ -123,6 +124,7 @@ private:
     Hooks m_hooks;
 
     std::shared_ptr<db::Database> m_db;
+    bool m_ownsDatabase = false;  // opened here, so closed here
     std::unique_ptr<db::Recordset> m_requests;
     std::unique_ptr<db::Recordset> m_activities;
     std::unique_ptr<db::Recordset> m_templates;

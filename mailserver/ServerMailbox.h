@@ -39,6 +39,9 @@ public:
     TransportMailbox(mail::TransportConfig config, QString password);
     ~TransportMailbox() override;
 
+    // New settings for the next sign-on (signs off first).
+    void Configure(mail::TransportConfig config, QString password);
+
     mail::Status SignOn() override;
     void SignOff() override;
     bool IsSignedOn() const override { return m_transport != nullptr; }

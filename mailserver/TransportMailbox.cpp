@@ -17,6 +17,13 @@ TransportMailbox::~TransportMailbox()
     SignOff();
 }
 
+void TransportMailbox::Configure(mail::TransportConfig config, QString password)
+{
+    SignOff();
+    m_config = std::move(config);
+    m_password = std::move(password);
+}
+
 mail::Status TransportMailbox::SignOn()
 {
     // Start signs on again without a sign-off between: a fresh transport.
