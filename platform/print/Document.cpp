@@ -495,6 +495,13 @@ bool Document::print(QPrinter& printer, QString* error) const
             *error = QStringLiteral("The document has no pages.");
         return false;
     }
+    // The printer is usually the program's own: it gets its set-up back.
+    const QPageLayout savedLayout = printer.pageLayout();
+    const bool savedFullPage = printer.fullPage();
+    const auto restore = [&] {
+        printer.setFullPage(savedFullPage);
+        printer.setPageLayout(savedLayout);
+    };
     printer.setFullPage(true);
     const Page& first = m_pages.first();
     printer.setPageLayout(QPageLayout(first.paper, qtOrientation(first.orientation), QMarginsF()));
@@ -502,6 +509,7 @@ bool Document::print(QPrinter& printer, QString* error) const
     if (!painter.begin(&printer)) {
         if (error)
             *error = QStringLiteral("Unable to start printing on %1.").arg(printer.printerName());
+        restore();
         return false;
     }
     const double scale = printer.resolution() / 1440.0;
@@ -515,7 +523,11 @@ bool Document::print(QPrinter& printer, QString* error) const
         renderPage(painter, i);
         painter.restore();
     }
-    return painter.end();
+    const bool ended = painter.end();
+    restore();
+    if (!ended && error)
+        *error = QStringLiteral("Printing on %1 failed.").arg(printer.printerName());
+    return ended;
 }
 
 } // namespace print

@@ -161,7 +161,8 @@ public:
     void renderPage(QPainter& painter, int index) const;
     // Writes every page to a PDF file.
     bool writePdf(const QString& file, QString* error = nullptr) const;
-    // Prints every page on a printer (its page layout is set from the pages).
+    // Prints every page on a printer, in the first page's paper and
+    // orientation; the printer's own set-up is put back afterwards.
     bool print(QPrinter& printer, QString* error = nullptr) const;
 
 private:

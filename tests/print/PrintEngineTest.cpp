@@ -8,6 +8,7 @@
 #include <QFontInfo>
 #include <QRegularExpression>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPrintPreviewWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -463,6 +464,29 @@ TEST(Output, PdfHoldsThePagesTheirTextAndTheirPaper)
         EXPECT_TRUE(info.contains(orientation == print::Orientation::Landscape ? "842 x 595" : "595 x 842"))
             << info.toStdString();
     }
+}
+
+TEST(Output, APrinterGetsEveryPageAndKeepsItsOwnSetUp)
+{
+    QTemporaryDir dir;
+    const Document doc = sampleDocument(print::Orientation::Landscape);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("printer.pdf"));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    QString error;
+    ASSERT_TRUE(print::sendToPrinter(doc, printer, &error)) << error.toStdString();
+    const QString info = pdfInfo(dir.filePath("printer.pdf"));
+    EXPECT_TRUE(info.contains(QRegularExpression(QString("Pages:\\s+%1\\n").arg(doc.pageCount()))));
+    EXPECT_TRUE(info.contains("842 x 595")) << info.toStdString();
+    EXPECT_TRUE(pdfText(dir.filePath("printer.pdf")).contains("Sample Heading"));
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
+    EXPECT_FALSE(printer.fullPage());
+
+    QPrinter nowhere;
+    nowhere.setPrinterName(QString());
+    EXPECT_FALSE(print::sendToPrinter(doc, nowhere, &error));
+    EXPECT_EQ(error, "No printer is installed.");
 }
 
 TEST(Output, PdfToAFolderThatIsNotThereFails)
