@@ -16,7 +16,7 @@ namespace {
 
 // How long a counter waits in all for a database that another process keeps
 // busy, on top of the connection's own lock wait for each statement.
-constexpr int kBusyWaitMs = 15000;
+int g_busyWaitMs = 15000;
 
 bool isReturnable(const QString& counter)
 {
@@ -37,7 +37,7 @@ std::optional<std::int32_t> inTransaction(db::Database& database,
 {
     if (database.InTransaction())
         return std::nullopt; // one transaction at a time: the caller's is open
-    QDeadlineTimer deadline(kBusyWaitMs);
+    QDeadlineTimer deadline(g_busyWaitMs);
     unsigned pause = 1;
     for (;;) {
         try {
@@ -77,6 +77,11 @@ void idle(db::Database& database)
 }
 
 } // namespace
+
+void SetCounterWaitLimit(int milliseconds)
+{
+    g_busyWaitMs = milliseconds;
+}
 
 bool IsServedCounter(const QString& counter)
 {

@@ -34,4 +34,8 @@ std::int32_t GetNextNumber(const QString& counter);
 std::int32_t ReturnNumber(db::Database& database, const QString& counter, std::int32_t number);
 std::int32_t ReturnNumber(const QString& counter, std::int32_t number);
 
+// How long in all a counter keeps retrying while another process holds the
+// database's write lock (15 s unless set; tests shorten it).
+void SetCounterWaitLimit(int milliseconds);
+
 } // namespace orvane

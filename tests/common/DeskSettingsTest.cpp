@@ -1,6 +1,7 @@
 #include "common/DeskSettings.h"
 #include "common/IniManager.h"
 #include "common/Session.h"
+#include "db/Database.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -104,4 +105,19 @@ TEST_F(DeskSettingsTest, MissingFileGivesEmptyAndZero)
     EXPECT_EQ(deskSettings().MailType, "");
     ReadDatabasePath();
     EXPECT_EQ(session().DatabasePath, "");
+}
+
+TEST_F(DeskSettingsTest, AfterLoginTheSessionUserIdStays)
+{
+    db::Database::Options options;
+    options.create = true;
+    session().AppDatabase = db::Database::Open(m_dir.filePath("orvane3.mdb"), options);
+    session().LoginUserId = "admin";
+    WriteIniValue("Orvane", "NetUser", "jsmith");
+    WriteIniValue("Orvane", "HideToolBar", "1");
+    LoadSettings();
+    EXPECT_EQ(session().LoginUserId, "admin");
+    EXPECT_EQ(deskSettings().NetUser, "jsmith");
+    EXPECT_EQ(deskSettings().HideToolBar, 1);
+    session().AppDatabase->Close();
 }

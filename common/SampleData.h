@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace db {
+class Database;
+}
+
+namespace orvane {
+
+// The set-up of a new orvane3.mdb: every table, an optional small sample
+// organisation and the one administrator account. Used by the set-up tool
+// ovsetup and by tests; needs no window.
+
+// Adds the administrator account (TablesAccess yes) to System_Users with
+// the password stored only as its hash. Throws db::Error; false when the
+// password could not be hashed.
+bool AddAdministrator(db::Database& database, const QString& userId, const QString& password);
+
+// Fills the tables of a new, empty database with a small, realistic
+// organisation: lookup tables, work groups, support staff, end users,
+// items, contracts, licences, a purchase order and requisition, templates,
+// a few dozen outstanding and completed requests with their activities and
+// audit trail, solutions, column metadata and the colour names. Dates are
+// laid out backwards from now. Throws db::Error.
+void AddSampleData(db::Database& database);
+
+} // namespace orvane

@@ -1,0 +1,196 @@
+#include "common/IniManager.h"
+#include "common/PasswordHash.h"
+#include "db/Database.h"
+#include "db/Recordset.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace orvane;
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the built ovsetup with its own configuration directory.
+class SetupToolTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_old = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", config().toUtf8());
+    }
+    void TearDown() override { qputenv("XDG_CONFIG_HOME", m_old); }
+
+    QString config() const { return m_dir.filePath("config"); }
+
+    ToolRun run(const QStringList& args)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", config());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(ORVANE_OVSETUP_PATH), args);
+        EXPECT_TRUE(p.waitForFinished(120000));
+        return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
+                QString::fromLocal8Bit(p.readAllStandardError())};
+    }
+
+    int count(db::Database& d, const QString& table)
+    {
+        auto rs = d.OpenRecordset(QStringLiteral("SELECT Count(*) FROM [%1]").arg(table),
+                                  db::RecordsetType::Snapshot);
+        return int(rs->Value(0).toLongLong());
+    }
+
+    QTemporaryDir m_dir;
+    QByteArray m_old;
+};
+
+QString passwordIn(const QString& out)
+{
+    const auto m = QRegularExpression("Administrator password: (\\S+)").match(out);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+} // namespace
+
+TEST_F(SetupToolTest, SampleDatabaseWithOneHashedAdministrator)
+{
+    const QString folder = m_dir.filePath("data/new");
+    const ToolRun r = run({"create", folder, "--sample"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString password = passwordIn(r.out);
+    ASSERT_GE(password.size(), 12) << r.out.toStdString();
+    EXPECT_EQ(r.out.count(password), 1); // printed once
+
+    const QString file = folder + "/orvane3.mdb";
+    {
+        auto d = db::Database::Open(file);
+        EXPECT_EQ(count(*d, "System_Users"), 1);
+        auto users = d->OpenRecordset("System_Users", db::RecordsetType::Table);
+        users->SetIndex("PrimaryKey");
+        users->Seek("=", QStringLiteral("admin"));
+        ASSERT_FALSE(users->NoMatch());
+        const QString stored = users->Text(1);
+        EXPECT_NE(stored, password);
+        EXPECT_TRUE(stored.startsWith("$argon2id$"));
+        EXPECT_TRUE(VerifyPassword(stored, password));
+        EXPECT_FALSE(VerifyPassword(stored, password + "x"));
+        EXPECT_EQ(users->Value(3).toLongLong(), -1);
+        users->Close();
+
+        EXPECT_GE(count(*d, "Current_Requests"), 20);
+        EXPECT_GE(count(*d, "Completed_Requests"), 20);
+        EXPECT_GT(count(*d, "Request_Activities"), 0);
+        EXPECT_GT(count(*d, "Request_AuditTrail"), 0);
+        EXPECT_GT(count(*d, "Templates"), 0);
+        EXPECT_GT(count(*d, "Table_Columns"), 0);
+        EXPECT_EQ(count(*d, "Colours"), 16);
+        for (const char* t : {"Priority", "Status", "Request_Types", "System_Codes", "Products",
+                              "Departments", "Locations", "Work_Groups", "Personnel", "Users",
+                              "Items"})
+            EXPECT_GT(count(*d, t), 0) << t;
+        auto prio = d->OpenRecordset("SELECT Count(*) FROM Priority WHERE LeadTime > 0 AND Colour Is Not Null",
+                                     db::RecordsetType::Snapshot);
+        EXPECT_GT(prio->Value(0).toLongLong(), 0);
+        auto mail = d->OpenRecordset("SELECT Count(*) FROM Users WHERE MailAddress Is Null",
+                                     db::RecordsetType::Snapshot);
+        EXPECT_EQ(mail->Value(0).toLongLong(), 0);
+        // The next request number follows the ones the sample holds.
+        auto next = d->OpenRecordset(
+            "SELECT LastNumber FROM Counters WHERE FileName = 'Current_Requests'",
+            db::RecordsetType::Snapshot);
+        auto highest = d->OpenRecordset("SELECT Max(RequestNo) FROM Completed_Requests",
+                                        db::RecordsetType::Snapshot);
+        auto highestOpen = d->OpenRecordset("SELECT Max(RequestNo) FROM Current_Requests",
+                                            db::RecordsetType::Snapshot);
+        EXPECT_GE(next->Value(0).toLongLong(), highest->Value(0).toLongLong());
+        EXPECT_GE(next->Value(0).toLongLong(), highestOpen->Value(0).toLongLong());
+        d->Close();
+    }
+    // The clear password is nowhere in the database's files.
+    for (const QString& f : QDir(folder).entryList(QDir::Files)) {
+        QFile in(folder + "/" + f);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(in.readAll().contains(password.toUtf8())) << f.toStdString();
+    }
+}
+
+TEST_F(SetupToolTest, RefusesToOverwrite)
+{
+    const QString folder = m_dir.filePath("data");
+    ASSERT_EQ(run({"create", folder, "--password", "first-Pass1"}).exitCode, 0);
+    const ToolRun again = run({"create", folder, "--password", "second-Pass2"});
+    EXPECT_NE(again.exitCode, 0);
+    EXPECT_TRUE(again.err.contains("already exists")) << again.err.toStdString();
+    EXPECT_FALSE(again.out.contains("second-Pass2"));
+    auto d = db::Database::Open(folder + "/orvane3.mdb");
+    auto users = d->OpenRecordset("System_Users", db::RecordsetType::Snapshot);
+    EXPECT_TRUE(VerifyPassword(users->Text(1), "first-Pass1"));
+    users->Close();
+    d->Close();
+}
+
+TEST_F(SetupToolTest, GivenPasswordAndRegistration)
+{
+    const QString folder = m_dir.filePath("shared");
+    WriteIniValue("Orvane", "company", "Acme");
+    const ToolRun r = run({"create", folder, "--password", "Given-Pass-9", "--register"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(passwordIn(r.out), "Given-Pass-9");
+    EXPECT_EQ(ReadIniValue("Orvane", "DBPath", "A"), QDir(folder).absolutePath());
+    EXPECT_EQ(ReadIniValue("Orvane", "NetUser", "A"), "admin");
+    EXPECT_EQ(ReadIniValue("Orvane", "company", "A"), "Acme");
+
+    // A workstation user already set is kept.
+    WriteIniValue("Orvane", "NetUser", "jsmith");
+    ASSERT_EQ(run({"create", m_dir.filePath("other"), "--register"}).exitCode, 0);
+    EXPECT_EQ(ReadIniValue("Orvane", "NetUser", "A"), "jsmith");
+    EXPECT_EQ(ReadIniValue("Orvane", "DBPath", "A"), QDir(m_dir.filePath("other")).absolutePath());
+}
+
+TEST_F(SetupToolTest, PlainDatabaseHasEveryTableAndNoSampleRows)
+{
+    const QString folder = m_dir.filePath("plain");
+    ASSERT_EQ(run({"create", folder}).exitCode, 0);
+    auto d = db::Database::Open(folder + "/orvane3.mdb");
+    EXPECT_TRUE(d->TableExists("Current_Requests"));
+    EXPECT_EQ(count(*d, "Current_Requests"), 0);
+    EXPECT_EQ(count(*d, "System_Users"), 1);
+    d->Close();
+}
+
+TEST_F(SetupToolTest, ChargeBackDatabase)
+{
+    const QString folder = m_dir.filePath("cb");
+    const ToolRun r = run({"create-chargeback", folder});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    auto d = db::Database::Open(folder + "/ov3cb.mdb");
+    for (const char* t : {"Request Charge Rates", "Personnel Charge Rates", "Request Charges",
+                          "Activity Charges", "WorkFile"})
+        EXPECT_TRUE(d->TableExists(t)) << t;
+    d->Close();
+    EXPECT_NE(run({"create-chargeback", folder}).exitCode, 0);
+}
+
+TEST_F(SetupToolTest, BadArgumentsAreRefused)
+{
+    const QStringList bad[] = {{}, {"create"}, {"create", "a", "b"}, {"create", "x", "--password"},
+                               {"create", "x", "--bogus"}, {"remove", "x"}, {"create", "x", "--password", ""}};
+    for (const QStringList& args : bad) {
+        const ToolRun r = run(args);
+        EXPECT_NE(r.exitCode, 0) << args.join(' ').toStdString();
+        EXPECT_FALSE(r.err.isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists("x/orvane3.mdb"));
+}
