@@ -14,6 +14,14 @@
 
 namespace ui {
 
+namespace {
+// The top-level form that was last told it became active. A window comes
+// back to the front when a message box or another program lets go of it;
+// that is no activation of one of the program's own windows, so it must
+// not run Activate again.
+QPointer<Form> s_lastActiveWindow;
+}
+
 Form::Form(QWidget* parent) : QWidget(parent) {}
 
 Form::~Form()
@@ -103,6 +111,8 @@ bool Form::RunUnload(UnloadMode mode)
 
     m_loaded = false;
     m_firstActivated = false;
+    if (s_lastActiveWindow == this)
+        s_lastActiveWindow = nullptr;
     Forms::Remove(this);
     if (m_registryId) {
         WindowRegistry::Unregister(m_registryId);
@@ -142,8 +152,11 @@ QList<DataControl*> Form::DataControls() const { return findChildren<DataControl
 
 bool Form::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate && isWindow() && m_loaded && !m_unloading)
+    if (event->type() == QEvent::WindowActivate && isWindow() && m_loaded && !m_unloading
+        && s_lastActiveWindow != this) {
+        s_lastActiveWindow = this;
         NotifyActivated();
+    }
     return QWidget::event(event);
 }
 

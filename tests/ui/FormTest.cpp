@@ -85,6 +85,33 @@ TEST_F(FormTest, LifeCycleRunsLoadOnceAndFirstActivationOncePerLoad)
     EXPECT_EQ(log, QStringList({"Logged:load", "Logged:activate", "Logged:first"}));
 }
 
+TEST_F(FormTest, ComingBackFromAnotherWindowIsNoNewActivation)
+{
+    LoggingForm main(&log, "Main");
+    LoggingForm other(&log, "Other");
+    QWidget box; // stands for a message box: a window that is no form
+    main.ShowModeless();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    const int afterShow = log.count("Main:activate");
+    EXPECT_EQ(afterShow, 1);
+
+    box.show();
+    box.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    EXPECT_EQ(log.count("Main:activate"), afterShow);
+
+    other.ShowModeless();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    EXPECT_EQ(log.count("Main:activate"), afterShow + 1);
+    EXPECT_EQ(log.count("Main:first"), 1);
+    other.UnloadForm();
+    main.UnloadForm();
+}
+
 TEST_F(FormTest, QueryUnloadCancelKeepsTheFormLoadedAndListed)
 {
     LoggingForm form(&log);
