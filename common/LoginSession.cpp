@@ -6,6 +6,7 @@
 #include "common/Session.h"
 #include "db/Database.h"
 #include "db/Recordset.h"
+#include "ui/DataControl.h"
 #include "ui/WindowRegistry.h"
 
 #include <QCoreApplication>
@@ -158,6 +159,9 @@ bool OpenAppDatabase(const QString& folder, const QString& failureHeading, Login
 {
     try {
         session().AppDatabase = db::Database::Open(DatabaseFile(folder));
+        // Windows bind their data controls by file name; they share this
+        // connection instead of opening the file again.
+        ui::DataControl::ShareDatabase(session().AppDatabase);
     } catch (const db::Error& e) {
         session().AppDatabase.reset();
         prompts.Tell(kLoginTitle, CouldNotOpen(failureHeading, folder, e), LoginPrompts::Icon::Exclamation);
