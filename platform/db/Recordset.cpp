@@ -181,9 +181,11 @@ struct Recordset::Impl {
 
     // Keyed sets.
     QString keySql;           // rowids in the set's order
-    std::vector<qint64> keys;
-    bool keysLoaded = false;
-    std::optional<qint64> detached;   // table type: the current row before the key set is read
+    mutable std::vector<qint64> keys;
+    mutable bool keysLoaded = false;
+    mutable std::optional<qint64> detached;   // table type: the current row before the key set is read
+    mutable bool firstPending = false;         // table type: on the first row, not yet looked up
+    mutable std::unordered_map<QString, std::unique_ptr<Statement>> seeks;
     mutable std::unordered_map<qint64, int> posOf;
     mutable bool posValid = false;
     mutable std::unordered_map<qint64, QVariantList> cache;
@@ -198,9 +200,13 @@ struct Recordset::Impl {
     mutable std::vector<QVariantList> rows;
     mutable bool lazyDone = false;
 
-    At at = At::Bof;
-    int pos = -1;
+    mutable At at = At::Bof;
+    mutable int pos = -1;
     bool currentDeleted = false;   // the current row was deleted here; pos names the next slot
+
+    QString findExpr;
+    std::unique_ptr<Statement> findPage;
+    std::unique_ptr<Statement> findAll;
 
     db::EditMode mode = db::EditMode::None;
     QVariantList buffer;
@@ -254,14 +260,19 @@ struct Recordset::Impl {
 
     // ---- key set ----
 
-    void LoadKeys()
+    void LoadKeys() const
     {
         Statement s(handle(), keySql);
         s.BindAll(params);
         ResetGuard g(s);
         std::vector<qint64> loaded;
-        while (s.Step())
-            loaded.push_back(s.ColumnInt(0));
+        loaded.reserve(std::max<size_t>(keys.size(), 1024));
+        sqlite3_stmt* raw = s.handle();
+        int rc;
+        while ((rc = sqlite3_step(raw)) == SQLITE_ROW)
+            loaded.push_back(sqlite3_column_int64(raw, 0));
+        if (rc != SQLITE_DONE)
+            s.Step();   // reports the error the Jet way
         keys.swap(loaded);
         keysLoaded = true;
         posValid = false;
@@ -281,8 +292,27 @@ struct Recordset::Impl {
     }
 
     // Table type reads its key set only when a move needs positions.
+    // The first row of a table-type set is looked up only when asked for:
+    // a look-up opens, seeks and closes without reading it.
+    void Resolve() const
+    {
+        if (!firstPending)
+            return;
+        firstPending = false;
+        detached = FirstKey();
+        if (detached) {
+            at = At::Row;
+        } else {
+            keysLoaded = true;
+            keys.clear();
+            posValid = false;
+            at = At::Bof;
+        }
+    }
+
     void Attach()
     {
+        Resolve();
         if (!keyed || keysLoaded)
             return;
         LoadKeys();
@@ -312,7 +342,7 @@ struct Recordset::Impl {
             detached = cur;
     }
 
-    std::optional<qint64> FirstKey()
+    std::optional<qint64> FirstKey() const
     {
         Statement s(handle(), QStringLiteral("SELECT rowid FROM %1 ORDER BY %2 LIMIT 1").arg(Table(), OrderClause()));
         ResetGuard g(s);
@@ -328,13 +358,9 @@ struct Recordset::Impl {
             keysLoaded = false;
             keys.clear();
             posValid = false;
-            detached = FirstKey();
-            if (detached) {
-                at = At::Row;
-            } else {
-                keysLoaded = true;
-                at = At::Bof;
-            }
+            detached.reset();
+            firstPending = true;
+            at = At::Row;
             pos = -1;
             return;
         }
@@ -404,6 +430,7 @@ struct Recordset::Impl {
     {
         if (!keyed)
             return std::nullopt;
+        Resolve();
         if (detached)
             return detached;
         if (at == At::Row && !currentDeleted && pos >= 0 && pos < int(keys.size()))
@@ -454,12 +481,18 @@ struct Recordset::Impl {
         return row;
     }
 
-    void FetchPage(qint64 id) const
+    // The page of key-set positions around p (a lone row when detached).
+    void FetchPage(qint64 id, int p) const
     {
         std::vector<qint64> ids;
-        const int p = detached ? -1 : PosOf(id);
-        if (p < 0) {
-            ids.push_back(id);
+        if (detached || p < 0 || p >= int(keys.size()) || keys[size_t(p)] != id) {
+            if (cache.size() >= CacheLimit)
+                cache.clear();
+            if (auto row = ReadRow(id))
+                cache[id] = *row;
+            else
+                gone.insert(id);
+            return;
         } else {
             const int start = p - p % PageSize;
             for (int i = start; i < start + PageSize && i < int(keys.size()); ++i)
@@ -496,7 +529,7 @@ struct Recordset::Impl {
         if (it == cache.end()) {
             if (gone.count(id))
                 Throw(err::RecordDeleted);
-            FetchPage(id);
+            FetchPage(id, pos);
             it = cache.find(id);
             if (it == cache.end())
                 Throw(err::RecordDeleted);
@@ -600,8 +633,16 @@ struct Recordset::Impl {
         QStringList marks;
         for (int i = 1; i <= PageSize; ++i)
             marks << QStringLiteral("?%1").arg(i);
-        Statement page(handle(), QStringLiteral("SELECT orvane_rid FROM %1 WHERE orvane_rid IN (%2) AND (%3)")
-                                     .arg(FindSource(), marks.join(QLatin1Char(',')), expr));
+        if (findExpr != expr || !findPage) {
+            // Prepared once for as long as the same criteria are searched.
+            findPage.reset();
+            findAll.reset();
+            findPage = std::make_unique<Statement>(handle(), QStringLiteral("SELECT orvane_rid FROM %1 WHERE orvane_rid IN (%2) AND (%3)")
+                                                                 .arg(FindSource(), marks.join(QLatin1Char(',')), expr));
+            findAll = std::make_unique<Statement>(handle(), QStringLiteral("SELECT orvane_rid FROM %1 WHERE (%2)").arg(FindSource(), expr));
+            findExpr = expr;
+        }
+        Statement& page = *findPage;
         int p = start;
         for (int probe = 0; probe < ProbePages && p >= 0 && p < count; ++probe) {
             std::vector<qint64> ids;
@@ -623,13 +664,28 @@ struct Recordset::Impl {
         }
         if (p < 0 || p >= count)
             return false;
-        Statement all(handle(), QStringLiteral("SELECT orvane_rid FROM %1 WHERE (%2)").arg(FindSource(), expr));
+        Statement& all = *findAll;
         ResetGuard g(all);
         std::unordered_set<qint64> matched;
         while (all.Step())
             matched.insert(all.ColumnInt(0));
         if (matched.empty())
             return false;
+        if (matched.size() <= size_t(PageSize)) {
+            // Few matches: their positions straight from the key set's map.
+            int best = -1;
+            for (qint64 id : matched) {
+                const int at = PosOf(id);
+                if (at < 0 || (step > 0 ? at < p : at > p))
+                    continue;
+                if (best < 0 || (step > 0 ? at < best : at > best))
+                    best = at;
+            }
+            if (best < 0)
+                return false;
+            GoTo(best);
+            return true;
+        }
         for (int i = p; i >= 0 && i < count; i += step) {
             if (matched.count(keys[size_t(i)])) {
                 GoTo(i);
@@ -815,6 +871,7 @@ bool Recordset::AtBOF() const
 {
     const Impl& d = *m_impl;
     d.Check();
+    d.Resolve();
     if (d.detached || d.currentDeleted)
         return false;
     if (d.at == Impl::At::Bof)
@@ -826,6 +883,7 @@ bool Recordset::AtEOF() const
 {
     const Impl& d = *m_impl;
     d.Check();
+    d.Resolve();
     if (d.detached || d.currentDeleted)
         return false;
     if (d.at == Impl::At::Eof)
@@ -1295,6 +1353,9 @@ void Recordset::Close()
     d.open = false;
     d.pageStmt.reset();
     d.rowStmt.reset();
+    d.seeks.clear();
+    d.findPage.reset();
+    d.findAll.reset();
     d.lazy.reset();
     d.cache.clear();
     d.keys.clear();
@@ -1401,11 +1462,16 @@ void Recordset::Seek(const QString& op, const QVariantList& keys)
         parts << QStringLiteral("rowid DESC");
         order = parts.join(QStringLiteral(", "));
     }
-    Statement s(d.handle(), QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3 LIMIT 1").arg(d.Table(), where, order));
+    const QString sql = QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3 LIMIT 1").arg(d.Table(), where, order);
+    auto& cached = d.seeks[sql];
+    if (!cached)
+        cached = std::make_unique<Statement>(d.handle(), sql);
+    Statement& s = *cached;
     s.BindAll(binds);
     ResetGuard g(s);
     d.CancelEdit();
     d.currentDeleted = false;
+    d.firstPending = false;
     if (!s.Step()) {
         d.noMatch = true;
         d.detached.reset();
