@@ -200,7 +200,7 @@ std::int16_t WriteIniValueTo(const QString& file, const QString& section, const 
         }
     }
     QList<Line> lines = splitLines(data);
-    QByteArray eol = "\r\n";
+    QByteArray eol = "\n";
     for (const Line& l : lines) {
         if (!l.ending.isEmpty()) {
             eol = l.ending;
