@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick poppler-utils
   fonts-liberation
-  python3-aiosmtpd
+  python3-aiosmtpd dovecot-imapd
 )
 
 missing=()
