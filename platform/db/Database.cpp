@@ -173,6 +173,10 @@ void Database::Close()
         return;
     m_impl->schemaVersion.reset();
     m_impl->defs.clear();
+    // An open transaction ends now, not when the last record set goes.
+    m_impl->ResetBusyStatements();
+    if (!sqlite3_get_autocommit(m_impl->db))
+        sqlite3_exec(m_impl->db, "ROLLBACK", nullptr, nullptr, nullptr);
     // Record sets still open keep their statements; SQLite closes the
     // connection when the last of them is finalized.
     sqlite3_close_v2(m_impl->db);

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -381,7 +384,43 @@ TEST_F(DbCoreTest, TransactionObjectRollsBackUnlessCommitted)
 
 // ---- several connections on one file ----
 
-TEST_F(DbCoreTest, WriterWaitsForAnotherConnectionsTransaction)
+TEST_F(DbCoreTest, WriterWaitsForAnotherProcesssTransaction)
+{
+    MakeRequests();
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Another program on the same file: holds the write lock a while.
+        int status = 1;
+        try {
+            auto other = Second();
+            other->BeginTrans();
+            other->Execute("INSERT INTO Current_Requests (RequestNo) VALUES (100)");
+            const char go = 'x';
+            if (write(ready[1], &go, 1) == 1) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                other->CommitTrans();
+                status = 0;
+            }
+        } catch (...) {
+        }
+        _exit(status);
+    }
+    char go = 0;
+    ASSERT_EQ(read(ready[0], &go, 1), 1);
+    // Blocked until the other process commits, then goes through.
+    EXPECT_NO_THROW(AddRequest(1, "PC", "Open"));
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    close(ready[0]);
+    close(ready[1]);
+    EXPECT_EQ(Scalar(*m_db, "SELECT count(*) FROM Current_Requests").toLongLong(), 2);
+}
+
+TEST_F(DbCoreTest, ConnectionsInOneProcessWaitForEachOtherToo)
 {
     MakeRequests();
     auto other = Second();
@@ -390,15 +429,50 @@ TEST_F(DbCoreTest, WriterWaitsForAnotherConnectionsTransaction)
         other->BeginTrans();
         other->Execute("INSERT INTO Current_Requests (RequestNo) VALUES (100)");
         holding = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         other->CommitTrans();
     });
     while (!holding)
         std::this_thread::yield();
-    // Blocked until the other commits, then goes through.
-    EXPECT_NO_THROW(AddRequest(1, "PC", "Open"));
+    EXPECT_NO_THROW(m_db->BeginTrans());
+    AddRequest(1, "PC", "Open");
+    m_db->CommitTrans();
     holder.join();
     EXPECT_EQ(Scalar(*m_db, "SELECT count(*) FROM Current_Requests").toLongLong(), 2);
+}
+
+TEST_F(DbCoreTest, ClosingEndsAnOpenTransaction)
+{
+    MakeRequests();
+    auto rs = m_db->OpenRecordset("Current_Requests");   // still holds its statements
+    m_db->BeginTrans();
+    AddRequest(1, "PC", "Open");
+    m_db->Close();
+    auto other = Second(100);
+    EXPECT_NO_THROW(other->Execute("INSERT INTO Current_Requests (RequestNo) VALUES (2)"));
+    EXPECT_EQ(Scalar(*other, "SELECT count(*) FROM Current_Requests").toLongLong(), 1);
+}
+
+TEST_F(DbCoreTest, AutoNumberFillsInNewRows)
+{
+    db::TableDef t;
+    t.name = "Notes";
+    db::FieldDef id = F("NoteId", FieldType::Long);
+    id.autoIncrement = true;
+    t.fields = {id, F("Body", FieldType::Memo)};
+    t.indexes = {I("PrimaryKey", {"NoteId"}, true)};
+    m_db->CreateTable(t);
+    EXPECT_TRUE(m_db->GetTableDef("Notes").fields[0].autoIncrement);
+    m_db->Execute("INSERT INTO Notes (Body) VALUES ('a')");
+    m_db->Execute("INSERT INTO Notes (Body) VALUES ('b')");
+    auto rs = m_db->OpenRecordset("Notes");
+    rs->AddNew();
+    rs->SetValue("Body", QStringLiteral("c"));
+    rs->Update();
+    rs->SetBookmark(rs->LastModified());
+    EXPECT_EQ(rs->Value("NoteId").toLongLong(), 3);
+    rs->MoveFirst();
+    EXPECT_EQ(rs->Value("NoteId").toLongLong(), 1);
 }
 
 TEST_F(DbCoreTest, WriterGivesUpWithLockedAfterItsTimeout)
