@@ -1,0 +1,189 @@
+#include "common/FilterSql.h"
+
+#include "common/CriteriaWhere.h"
+#include "common/InputForm.h"
+#include "common/Session.h"
+#include "db/DbError.h"
+#include "db/JetSql.h"
+#include "db/JetValue.h"
+#include "ui/DataControl.h"
+#include "ui/Form.h"
+
+#include <QLocale>
+
+namespace orvane {
+
+namespace {
+
+const QString kBadDate = QStringLiteral("The entered date/time is invalid.  Please try again.");
+
+bool ReadsAsNumber(const QString& text)
+{
+    bool ok = false;
+    QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok;
+}
+
+bool ReadsAsYesNo(const QString& text)
+{
+    static const QStringList words{QStringLiteral("True"), QStringLiteral("False"), QStringLiteral("Yes"),
+                                   QStringLiteral("No"), QStringLiteral("On"), QStringLiteral("Off")};
+    return words.contains(text.trimmed(), Qt::CaseInsensitive) || ReadsAsNumber(text);
+}
+
+// The date in Medium Date form when that reads back as the same day (its
+// two-digit year covers 1930 to 2029), else in the four-digit Short Date.
+QString DateLiteralText(const QDateTime& when)
+{
+    const QString medium = db::jet::Format(when, QStringLiteral("Medium Date"));
+    const auto back = db::jet::ParseDate(medium);
+    if (back && back->date() == when.date())
+        return medium;
+    return db::jet::Format(when, QStringLiteral("Short Date"));
+}
+
+const QString kRefusal = QStringLiteral("Only a single Select statement that reads records can be run here; "
+                                        "statements that change, add or delete records or tables are not run.");
+
+} // namespace
+
+QString JetName(const QString& name)
+{
+    return QLatin1Char('[') + name + QLatin1Char(']');
+}
+
+QString SqlTextLiteral(const QString& value)
+{
+    QString doubled = value;
+    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
+}
+
+ConditionValue ConditionValueText(db::FieldType type, const QString& value)
+{
+    ConditionValue out;
+    switch (type) {
+    case db::FieldType::Text:
+    case db::FieldType::Memo:
+        out.ok = true;
+        out.text = SqlTextLiteral(value);
+        return out;
+    case db::FieldType::Date: {
+        const auto when = db::jet::ParseDate(value.trimmed());
+        if (!when) {
+            out.error = kBadDate;
+            return out;
+        }
+        out.ok = true;
+        out.text = QLatin1Char('#') + DateLiteralText(*when) + QLatin1Char('#');
+        return out;
+    }
+    case db::FieldType::Boolean:
+        out.ok = ReadsAsYesNo(value);
+        break;
+    default:
+        out.ok = ReadsAsNumber(value);
+        break;
+    }
+    if (out.ok)
+        out.text = value.trimmed();
+    else
+        out.error = QStringLiteral("The entered value is not a number.  Please try again.");
+    return out;
+}
+
+QString ReadOnlyStatementError(const QString& jetSql)
+{
+    QString sql;
+    try {
+        sql = db::jet::TranslateStatement(jetSql);
+    } catch (const db::Error&) {
+        return QString();
+    }
+    // The translator writes exactly one statement; a make-table query comes
+    // out as CREATE TABLE ... AS SELECT and so is caught here as well.
+    const QString first = sql.trimmed().section(QLatin1Char(' '), 0, 0);
+    if (first.compare(QLatin1String("SELECT"), Qt::CaseInsensitive) != 0)
+        return kRefusal;
+    return QString();
+}
+
+bool IsLoginRestrictedTable(const QString& table)
+{
+    static const QStringList tables{QStringLiteral("Current_Requests"), QStringLiteral("Items"),
+                                    QStringLiteral("Requisitions"), QStringLiteral("Orders")};
+    return tables.contains(table, Qt::CaseInsensitive);
+}
+
+FilterStatement BuildFilterStatement(const FilterQuery& query)
+{
+    FilterStatement out;
+    QString where = query.criteria.isEmpty() ? QString() : BuildCriteriaWhere(query.criteria);
+    const bool restricted = !query.loginField.isEmpty() && IsLoginRestrictedTable(query.table);
+    if (restricted) {
+        const QString restriction = QLatin1Char('(') + JetName(query.loginField) + QStringLiteral(" = ")
+                                    + SqlTextLiteral(query.loginValue) + QLatin1Char(')');
+        if (where.isEmpty()) {
+            where = QStringLiteral(" Where ") + restriction;
+        } else {
+            // Only a complete condition may stand beside the restriction:
+            // unbalanced parentheses or quotes could otherwise reach past it.
+            const QString body = where.mid(QStringLiteral(" Where ").size());
+            try {
+                db::jet::TranslateExpression(body);
+            } catch (const db::Error& e) {
+                out.error = QStringLiteral("Unable to process query.  The criteria do not form a complete condition.")
+                            + QStringLiteral("\n\n") + e.text();
+                return out;
+            }
+            where = QStringLiteral(" Where (") + body + QStringLiteral(") And ") + restriction;
+        }
+    }
+
+    QString order;
+    if (!query.orderField.isEmpty() && query.orderField != QLatin1String("(none)")) {
+        order = QStringLiteral(" Order By ") + JetName(query.orderField);
+        if (query.descending)
+            order += QStringLiteral(" Desc ");
+        if (query.orderField != query.keyField)
+            order += QStringLiteral(", ") + JetName(query.keyField);
+    } else {
+        order = QStringLiteral(" Order By ") + JetName(query.keyField);
+    }
+
+    out.statement = QStringLiteral("Select * From ") + JetName(query.table) + where + order;
+    out.error = ReadOnlyStatementError(out.statement);
+    out.ok = out.error.isEmpty();
+    if (!out.ok)
+        out.statement.clear();
+    return out;
+}
+
+bool SetCheckedRecordSource(ui::Form& window, QString& statement)
+{
+    auto* data = window.findChild<ui::DataControl*>(QStringLiteral("Data1"));
+    for (;;) {
+        QString failure = ReadOnlyStatementError(statement);
+        if (failure.isEmpty()) {
+            try {
+                if (!data)
+                    throw db::Error(db::err::Other, QStringLiteral("Object variable not set"));
+                data->SetDatabaseName(DatabaseFile(session().DatabasePath));
+                data->SetRecordSource(statement);
+                data->Refresh();
+                return true;
+            } catch (const db::Error& e) {
+                if (e.number() == db::err::PathNotFound)
+                    return true;
+                failure = e.text();
+            }
+        }
+        statement = ShowInputBox(QStringLiteral("An error occurred processing an SQL statement: ") + failure
+                                     + QStringLiteral("\n\nCorrect the statement and click OK."),
+                                 QStringLiteral("Selection Error"), statement, &window);
+        if (statement.isEmpty())
+            return false;
+    }
+}
+
+} // namespace orvane

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "db/TableDef.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace ui {
+class Form;
+}
+
+namespace orvane {
+
+// The SQL rules that the filter builder and the windows that run its
+// statements share. Plain functions without state; GUI thread only where
+// they show a window (SetCheckedRecordSource).
+
+// An identifier in square brackets, as every generated statement writes it.
+QString JetName(const QString& name);
+
+// A Jet text literal: the value in single quotes, each quote inside doubled.
+QString SqlTextLiteral(const QString& value);
+
+// A typed value as it is written into a condition: text and memo as text
+// literals, dates as #date# literals, numbers and yes/no checked as such.
+// A value that its column cannot hold gives ok = false and the message
+// that tells the user so.
+struct ConditionValue {
+    bool ok = false;
+    QString text;
+    QString error;
+};
+ConditionValue ConditionValueText(db::FieldType type, const QString& value);
+
+// The refusal text for a statement that is anything but one statement that
+// only reads rows (a write, a make-table, a second statement). Empty when
+// the statement may run, and also when it is no valid statement at all:
+// the engine then reports its own error and nothing runs either.
+QString ReadOnlyStatementError(const QString& jetSql);
+
+// The tables whose rows the user-support login restricts in the filter.
+bool IsLoginRestrictedTable(const QString& table);
+
+// What the filter builder's Run turns its settings into.
+struct FilterQuery {
+    QString table;
+    QString keyField;        // the table's first field; orders every listing
+    QString criteria;        // the criteria box
+    QString orderField;      // "" or "(none)": order by the key only
+    bool descending = false;
+    QString loginField;      // the user-support restriction, or empty
+    QString loginValue;
+};
+struct FilterStatement {
+    bool ok = false;
+    QString statement;
+    QString error;           // why the statement was refused
+};
+// "Select * From [table]" + the criteria's Where part + the login
+// restriction + the order part. The restriction stays a condition of its own
+// that the criteria cannot widen: the criteria must form one complete
+// condition, which is put in parentheses before the restriction is joined.
+FilterStatement BuildFilterStatement(const FilterQuery& query);
+
+// SetRecordSource for statements that come from the user (the filter's
+// result and its corrections in the "Selection Error" box): a statement
+// that would change anything is not run, and the user is told why in the
+// same correction box. Same result as SetRecordSource.
+bool SetCheckedRecordSource(ui::Form& window, QString& statement);
+
+} // namespace orvane
