@@ -185,7 +185,7 @@ struct Recordset::Impl {
     mutable bool keysLoaded = false;
     mutable std::optional<qint64> detached;   // table type: the current row before the key set is read
     mutable bool firstPending = false;         // table type: on the first row, not yet looked up
-    mutable std::unordered_map<QString, std::unique_ptr<Statement>> seeks;
+    mutable std::unordered_map<QString, std::unique_ptr<Statement>> statements;   // by SQL text
     mutable std::unordered_map<qint64, int> posOf;
     mutable bool posValid = false;
     mutable std::unordered_map<qint64, QVariantList> cache;
@@ -217,6 +217,20 @@ struct Recordset::Impl {
     bool noMatch = false;
 
     sqlite3* handle() const { return db->handle(); }
+
+    // Statements are prepared once per record set and kept; the few shapes
+    // an Update takes (which columns changed) stay well under the bound.
+    Statement& Cached(const QString& sql) const
+    {
+        auto it = statements.find(sql);
+        if (it != statements.end())
+            return *it->second;
+        if (statements.size() >= 64)
+            statements.clear();
+        auto& slot = statements[sql];
+        slot = std::make_unique<Statement>(handle(), sql);
+        return *slot;
+    }
 
     void Check() const
     {
@@ -344,7 +358,7 @@ struct Recordset::Impl {
 
     std::optional<qint64> FirstKey() const
     {
-        Statement s(handle(), QStringLiteral("SELECT rowid FROM %1 ORDER BY %2 LIMIT 1").arg(Table(), OrderClause()));
+        Statement& s = Cached(QStringLiteral("SELECT rowid FROM %1 ORDER BY %2 LIMIT 1").arg(Table(), OrderClause()));
         ResetGuard g(s);
         if (s.Step())
             return s.ColumnInt(0);
@@ -960,7 +974,7 @@ int Recordset::RecordCount() const
     Impl& d = *m_impl;
     d.Check();
     if (d.keyed && !d.keysLoaded) {
-        Statement s(d.handle(), QStringLiteral("SELECT count(*) FROM %1").arg(d.Table()));
+        Statement& s = d.Cached(QStringLiteral("SELECT count(*) FROM %1").arg(d.Table()));
         ResetGuard g(s);
         s.Step();
         return int(s.ColumnInt(0));
@@ -1213,9 +1227,9 @@ void Recordset::Update()
             ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(d.Table())
             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(d.Table(), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
         {
-            Statement s(h, sql);
-            s.BindAll(values);
+            Statement& s = d.Cached(sql);
             ResetGuard g(s);
+            s.BindAll(values);
             s.Step();   // a refusal leaves the record set in AddNew
         }
         const qint64 id = sqlite3_last_insert_rowid(h);
@@ -1255,10 +1269,10 @@ void Recordset::Update()
         values << d.original.at(int(i));
     }
     {
-        Statement s(h, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ? AND %3")
-                           .arg(d.Table(), sets.join(QStringLiteral(", ")), same.join(QStringLiteral(" AND "))));
-        s.BindAll(values);
+        Statement& s = d.Cached(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ? AND %3")
+                                    .arg(d.Table(), sets.join(QStringLiteral(", ")), same.join(QStringLiteral(" AND "))));
         ResetGuard g(s);
+        s.BindAll(values);
         s.Step();
     }
     if (sqlite3_changes(h) == 0) {
@@ -1299,9 +1313,9 @@ void Recordset::Delete()
     d.Attach();
     const qint64 id = *d.CurrentKey();
     {
-        Statement s(d.handle(), QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(d.Table()));
-        s.Bind(1, id);
+        Statement& s = d.Cached(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(d.Table()));
         ResetGuard g(s);
+        s.Bind(1, id);
         s.Step();
     }
     d.cache.erase(id);
@@ -1353,7 +1367,7 @@ void Recordset::Close()
     d.open = false;
     d.pageStmt.reset();
     d.rowStmt.reset();
-    d.seeks.clear();
+    d.statements.clear();
     d.findPage.reset();
     d.findAll.reset();
     d.lazy.reset();
@@ -1463,12 +1477,9 @@ void Recordset::Seek(const QString& op, const QVariantList& keys)
         order = parts.join(QStringLiteral(", "));
     }
     const QString sql = QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3 LIMIT 1").arg(d.Table(), where, order);
-    auto& cached = d.seeks[sql];
-    if (!cached)
-        cached = std::make_unique<Statement>(d.handle(), sql);
-    Statement& s = *cached;
-    s.BindAll(binds);
+    Statement& s = d.Cached(sql);
     ResetGuard g(s);
+    s.BindAll(binds);
     d.CancelEdit();
     d.currentDeleted = false;
     d.firstPending = false;
