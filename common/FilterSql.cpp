@@ -10,6 +10,7 @@
 #include "ui/Form.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace orvane {
 
@@ -44,6 +45,27 @@ QString DateLiteralText(const QDateTime& when)
 
 const QString kRefusal = QStringLiteral("Only a single Select statement that reads records can be run here; "
                                         "statements that change, add or delete records or tables are not run.");
+
+// A ";" outside quotes, brackets and date literals with more text after it.
+bool HasSecondStatement(const QString& text)
+{
+    QChar closing;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!closing.isNull()) {
+            if (c == closing)
+                closing = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"' || c == u'#')
+            closing = c;
+        else if (c == u'[')
+            closing = u']';
+        else if (c == u';')
+            return !text.mid(i + 1).trimmed().isEmpty() && text.mid(i + 1).trimmed() != QLatin1String(";");
+    }
+    return false;
+}
 
 } // namespace
 
@@ -94,14 +116,18 @@ ConditionValue ConditionValueText(db::FieldType type, const QString& value)
 
 QString ReadOnlyStatementError(const QString& jetSql)
 {
+    const QString text = jetSql.trimmed();
+    if (text.section(QRegularExpression(QStringLiteral("[^A-Za-z]")), 0, 0).compare(QLatin1String("Select"), Qt::CaseInsensitive) != 0)
+        return kRefusal;
+    if (HasSecondStatement(text))
+        return kRefusal;
     QString sql;
     try {
-        sql = db::jet::TranslateStatement(jetSql);
+        sql = db::jet::TranslateStatement(text);
     } catch (const db::Error&) {
         return QString();
     }
-    // The translator writes exactly one statement; a make-table query comes
-    // out as CREATE TABLE ... AS SELECT and so is caught here as well.
+    // A make-table query comes out as CREATE TABLE ... AS SELECT.
     const QString first = sql.trimmed().section(QLatin1Char(' '), 0, 0);
     if (first.compare(QLatin1String("SELECT"), Qt::CaseInsensitive) != 0)
         return kRefusal;

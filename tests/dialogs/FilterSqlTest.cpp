@@ -1,0 +1,186 @@
+#include "DialogsFixture.h"
+
+#include "common/FilterSql.h"
+
+#include <gtest/gtest.h>
+
+using orvane::BuildFilterStatement;
+using orvane::ConditionValueText;
+using orvane::FilterQuery;
+using orvane::ReadOnlyStatementError;
+
+namespace {
+
+struct ValueCase {
+    const char* name;
+    db::FieldType type;
+    QString typed;
+    bool ok;
+    QString written;
+};
+
+class ConditionValues : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(ConditionValues, AreWrittenAsTheirColumnNeeds)
+{
+    const ValueCase& c = GetParam();
+    const auto value = ConditionValueText(c.type, c.typed);
+    EXPECT_EQ(value.ok, c.ok);
+    if (c.ok)
+        EXPECT_EQ(value.text, c.written);
+    else
+        EXPECT_FALSE(value.error.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Filter, ConditionValues,
+    ::testing::Values(
+        ValueCase{"TextQuoted", db::FieldType::Text, "Open", true, "'Open'"},
+        ValueCase{"QuoteDoubled", db::FieldType::Text, "O'Brien", true, "'O''Brien'"},
+        ValueCase{"BreakOutStaysText", db::FieldType::Text, "A') Or (1=1", true, "'A'') Or (1=1'"},
+        ValueCase{"MemoQuoted", db::FieldType::Memo, "a \"b\"", true, "'a \"b\"'"},
+        ValueCase{"DateAsMediumDate", db::FieldType::Date, "12/31/2026", true, "#31-Dec-26#"},
+        ValueCase{"TimeOfDayDropped", db::FieldType::Date, "2026-03-05 14:30", true, "#05-Mar-26#"},
+        ValueCase{"OldDateKeepsItsCentury", db::FieldType::Date, "6/1/1925", true, "#6/1/1925#"},
+        ValueCase{"NoDateRefused", db::FieldType::Date, "1/1/2020# Or #1/1/2020", false, ""},
+        ValueCase{"NumberAsTyped", db::FieldType::Long, " 42 ", true, "42"},
+        ValueCase{"NegativeFraction", db::FieldType::Double, "-2.5", true, "-2.5"},
+        ValueCase{"NumberWithConditionRefused", db::FieldType::Long, "1 Or 1=1", false, ""},
+        ValueCase{"CurrencyNotANumber", db::FieldType::Currency, "ten", false, ""},
+        ValueCase{"YesNoWord", db::FieldType::Boolean, "True", true, "True"},
+        ValueCase{"YesNoNumber", db::FieldType::Boolean, "-1", true, "-1"},
+        ValueCase{"YesNoOtherWordRefused", db::FieldType::Boolean, "maybe", false, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct StatementCase {
+    const char* name;
+    QString statement;
+    bool refused;
+};
+
+class StatementsThatRun : public ::testing::TestWithParam<StatementCase> {};
+
+TEST_P(StatementsThatRun, OnlyOneReadingSelect)
+{
+    const StatementCase& c = GetParam();
+    EXPECT_EQ(!ReadOnlyStatementError(c.statement).isEmpty(), c.refused) << c.statement.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Filter, StatementsThatRun,
+    ::testing::Values(
+        StatementCase{"Select", "Select * From [Users] Where ([UserId] = 'a;b' ) Order By [UserId]", false},
+        StatementCase{"SelectTrailingSemicolon", "select * from Users;", false},
+        StatementCase{"SemicolonInsideBrackets", "Select [a;b] From [x;y]", false},
+        StatementCase{"Delete", "DELETE * FROM Users", true},
+        StatementCase{"Update", "UPDATE Users SET UserName = 'x'", true},
+        StatementCase{"Insert", "INSERT INTO Users (UserId) VALUES ('x')", true},
+        StatementCase{"MakeTable", "Select * Into Copied From Users", true},
+        StatementCase{"SecondStatement", "Select * From Users; DELETE FROM Users", true},
+        StatementCase{"SecondStatementAfterWhere", "Select * From Users Where (1=1 ); Drop Table Users", true},
+        StatementCase{"Pragma", "PRAGMA journal_mode=OFF", true},
+        StatementCase{"Attach", "ATTACH DATABASE 'other.db' AS other", true},
+        StatementCase{"Drop", "DROP TABLE Users", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+FilterQuery RequestsQuery(const QString& criteria = QString())
+{
+    FilterQuery query;
+    query.table = "Current_Requests";
+    query.keyField = "RequestNo";
+    query.criteria = criteria;
+    return query;
+}
+
+TEST(FilterStatement, FrameWhereAndOrderParts)
+{
+    EXPECT_EQ(BuildFilterStatement(RequestsQuery()).statement, "Select * From [Current_Requests] Order By [RequestNo]");
+    EXPECT_EQ(BuildFilterStatement(RequestsQuery("[Status] = 'Open'")).statement,
+              "Select * From [Current_Requests] Where ([Status] = 'Open' ) Order By [RequestNo]");
+
+    FilterQuery byKey = RequestsQuery();
+    byKey.orderField = "RequestNo";
+    byKey.descending = true;
+    EXPECT_EQ(BuildFilterStatement(byKey).statement, "Select * From [Current_Requests] Order By [RequestNo] Desc ");
+
+    FilterQuery byStatus = RequestsQuery();
+    byStatus.orderField = "Status";
+    byStatus.descending = true;
+    EXPECT_EQ(BuildFilterStatement(byStatus).statement,
+              "Select * From [Current_Requests] Order By [Status] Desc , [RequestNo]");
+    byStatus.orderField = "(none)";
+    EXPECT_EQ(BuildFilterStatement(byStatus).statement, "Select * From [Current_Requests] Order By [RequestNo]");
+}
+
+TEST(FilterStatement, LoginRestrictionIsItsOwnQuotedCondition)
+{
+    FilterQuery query = RequestsQuery();
+    query.loginField = "Personnel";
+    query.loginValue = "O'Neil";
+    EXPECT_EQ(BuildFilterStatement(query).statement,
+              "Select * From [Current_Requests] Where ([Personnel] = 'O''Neil') Order By [RequestNo]");
+    query.criteria = "[Status] = 'Open'\r\n Or [Status] = 'Hold'";
+    EXPECT_EQ(BuildFilterStatement(query).statement,
+              "Select * From [Current_Requests] Where (([Status] = 'Open'  Or [Status] = 'Hold' )) And "
+              "([Personnel] = 'O''Neil') Order By [RequestNo]");
+
+    // Tables outside the user's own work are not restricted.
+    query.table = "Completed_Requests";
+    EXPECT_EQ(BuildFilterStatement(query).statement,
+              "Select * From [Completed_Requests] Where ([Status] = 'Open'  Or [Status] = 'Hold' ) Order By [RequestNo]");
+}
+
+// Criteria typed to reach past the restriction: each is refused, fails in
+// the engine, or reads only the logged-in person's rows; no row changes.
+class RestrictionInjection : public DialogsTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RestrictionInjection, CannotWidenTheRestrictionOrChangeRows)
+{
+    addRequest("Current_Requests", 1, "Ann");
+    addRequest("Current_Requests", 2, "Bob", "A");
+    addRequest("Current_Requests", 3, "Bob", "Closed");
+    addUser("u1", "User One");
+
+    FilterQuery query = RequestsQuery(GetParam());
+    query.loginField = "Personnel";
+    query.loginValue = "Ann";
+    const auto built = BuildFilterStatement(query);
+    if (built.ok) {
+        try {
+            auto rows = m_db->OpenRecordset(built.statement, db::RecordsetType::Snapshot);
+            for (; !rows->AtEOF(); rows->MoveNext())
+                EXPECT_EQ(rows->Text("Personnel"), "Ann") << built.statement.toStdString();
+        } catch (const db::Error&) {
+            // The engine refused it: nothing was read.
+        }
+    } else {
+        EXPECT_FALSE(built.error.isEmpty());
+    }
+    EXPECT_EQ(count("Current_Requests"), 3);
+    EXPECT_EQ(count("Users"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Filter, RestrictionInjection,
+                         ::testing::Values("[Status] = 'A') Or (1=1", "1=1) Or (1=1", "x = 1)) Or ((1=1",
+                                           "[Status] = 'A' Or 1=1", "Or [Personnel] = 'Bob'",
+                                           "; DELETE FROM Users", "1=1 ); DELETE FROM Current_Requests; Select * From Users Where (1=1",
+                                           "[Status] = 'A'\r\nOr [Personnel] <> 'Ann'"));
+
+TEST_F(DialogsTest, PlainOrCriteriaStayInsideTheRestriction)
+{
+    addRequest("Current_Requests", 1, "Ann", "Open");
+    addRequest("Current_Requests", 2, "Ann", "Hold");
+    addRequest("Current_Requests", 3, "Bob", "Open");
+    FilterQuery query = RequestsQuery("[Status] = 'Open'\r\n Or [Status] = 'Hold'");
+    query.loginField = "Personnel";
+    query.loginValue = "Ann";
+    const auto built = BuildFilterStatement(query);
+    ASSERT_TRUE(built.ok) << built.error.toStdString();
+    auto rows = m_db->OpenRecordset(built.statement, db::RecordsetType::Snapshot);
+    QStringList numbers;
+    for (; !rows->AtEOF(); rows->MoveNext())
+        numbers << rows->Text("RequestNo");
+    EXPECT_EQ(numbers, QStringList({"1", "2"}));
+}
+
+} // namespace
