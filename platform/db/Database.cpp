@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "DdlStatement.h"
 #include "JetSql.h"
 #include "Recordset.h"
 #include "Schema.h"
@@ -187,6 +188,21 @@ void Database::Close()
 int Database::Execute(const QString& jetSql, const QVariantList& params)
 {
     m_impl->CheckOpen();
+    // Jet's DDL makes tables the same way CreateTable does: storage,
+    // metadata, index names and checks alike.
+    if (auto ddl = ParseDdl(jetSql)) {
+        using Kind = DdlCommand::Kind;
+        switch (ddl->kind) {
+        case Kind::CreateTable: CreateTable(ddl->def); break;
+        case Kind::CreateIndex: CreateIndex(ddl->table, ddl->index); break;
+        case Kind::DropIndex: DeleteIndex(ddl->table, ddl->index.name); break;
+        case Kind::DropTable: DeleteTable(ddl->table); break;
+        case Kind::AddColumn: AppendField(ddl->table, ddl->field); break;
+        case Kind::DropColumn: DeleteField(ddl->table, ddl->field.name); break;
+        }
+        m_impl->affected = 0;
+        return 0;
+    }
     const QString sql = jet::TranslateStatement(jetSql);
     sqlite3* db = m_impl->db;
     const int versionBefore = m_impl->SchemaVersion();

@@ -197,18 +197,69 @@ TEST_F(DbCoreTest, AppendAndDeleteFieldKeepOtherPositions)
     EXPECT_EQ(m_db->GetTableDef("Current_Requests").indexes.size(), 1u);
 }
 
-TEST_F(DbCoreTest, TablesMadeBySqlGetDefinitionsAndChecks)
+TEST_F(DbCoreTest, JetDdlMakesTablesLikeCreateTable)
 {
-    m_db->Execute("CREATE TABLE Made (Code TEXT(6), Amount LONG, Stamp DATETIME)");
-    const auto def = m_db->GetTableDef("Made");
+    m_db->Execute("CREATE TABLE [Survey] (RequestNo LONG CONSTRAINT PrimaryKey PRIMARY KEY, Operator TEXT(20) NOT NULL, "
+                  "Surveyed DATETIME, Satisfaction SHORT, Comments MEMO, Done YESNO, Amount CURRENCY, Ratio INTEGER)");
+    m_db->Execute("CREATE TABLE Options ([Option] TEXT(50), Setting BIT, CONSTRAINT PrimaryKey PRIMARY KEY ([Option]))");
+    m_db->Execute("CREATE UNIQUE INDEX [By Operator] ON Survey (Operator DESC, Surveyed)");
+
+    const auto survey = m_db->GetTableDef("Survey");
+    const QList<FieldType> types = {FieldType::Long, FieldType::Text, FieldType::Date, FieldType::Integer,
+                                    FieldType::Memo, FieldType::Boolean, FieldType::Currency, FieldType::Long};
+    ASSERT_EQ(survey.fields.size(), size_t(types.size()));
+    for (int i = 0; i < types.size(); ++i)
+        EXPECT_EQ(survey.fields[size_t(i)].type, types[i]) << survey.fields[size_t(i)].name.toStdString();
+    EXPECT_EQ(survey.fields[1].size, 20);
+    EXPECT_TRUE(survey.fields[1].required);
+    ASSERT_NE(survey.primaryKey(), nullptr);
+    EXPECT_EQ(survey.primaryKey()->name, QStringLiteral("PrimaryKey"));
+    ASSERT_NE(survey.index("By Operator"), nullptr);
+    EXPECT_EQ(survey.index("By Operator")->fields, (QStringList{"-Operator", "Surveyed"}));
+    ASSERT_NE(m_db->GetTableDef("Options").primaryKey(), nullptr);   // the same Jet name in two tables
+
+    m_db->Execute("INSERT INTO Options ([Option], Setting) VALUES ('UserSurveyRequired', True)");
+    EXPECT_EQ(Scalar(*m_db, "SELECT Setting FROM Options WHERE [Option] = 'usersurveyrequired'").toLongLong(), -1);
+    EXPECT_EQ(ErrorOf([&] { m_db->Execute("INSERT INTO Survey (RequestNo) VALUES (1)"); }), err::FieldRequired);
+
+    m_db->Execute("ALTER TABLE Survey ADD COLUMN FollowupTime DATETIME");
+    EXPECT_EQ(m_db->GetTableDef("Survey").fields.back().name, QStringLiteral("FollowupTime"));
+    m_db->Execute("ALTER TABLE Survey DROP COLUMN Ratio");
+    m_db->Execute("DROP INDEX [By Operator] ON Survey");
+    EXPECT_EQ(m_db->GetTableDef("Survey").index("By Operator"), nullptr);
+    m_db->Execute("DROP TABLE Options");
+    EXPECT_FALSE(m_db->TableExists("Options"));
+
+    struct Case {
+        const char* sql;
+        int expected;
+    };
+    const Case bad[] = {
+        {"CREATE TABLE T (A WIBBLE)", 3290},
+        {"CREATE TABLE T (A TEXT(10)", 3290},
+        {"CREATE INDEX X ON Survey", 3291},
+        {"ALTER TABLE Survey FROB A", 3293},
+        {"DROP INDEX X", 3295},
+        {"CREATE TABLE Survey (A LONG)", err::TableExists},
+    };
+    for (const Case& c : bad)
+        EXPECT_EQ(ErrorOf([&] { m_db->Execute(c.sql); }), c.expected) << c.sql;
+}
+
+TEST_F(DbCoreTest, TablesMadeBySelectIntoGetDefinitionsAndChecks)
+{
+    MakeRequests();
+    AddRequest(1, "PC", "Open");
+    m_db->Execute("SELECT RequestNo, Requested, Status INTO Backup FROM Current_Requests");
+    const auto def = m_db->GetTableDef("Backup");
     ASSERT_EQ(def.fields.size(), 3u);
-    EXPECT_EQ(def.fields[0].type, FieldType::Text);
-    EXPECT_EQ(def.fields[0].size, 6);
-    EXPECT_EQ(def.fields[1].type, FieldType::Long);
-    EXPECT_EQ(def.fields[2].type, FieldType::Date);
-    EXPECT_EQ(ErrorOf([&] { m_db->Execute("INSERT INTO Made (Amount) VALUES ('lots')"); }), err::DataTypeMismatch);
-    m_db->Execute("DROP TABLE Made");
-    EXPECT_FALSE(m_db->TableExists("Made"));
+    EXPECT_EQ(def.fields[0].type, FieldType::Long);
+    EXPECT_EQ(def.fields[2].type, FieldType::Memo);
+    EXPECT_EQ(ErrorOf([&] { m_db->Execute("INSERT INTO Backup (RequestNo) VALUES ('lots')"); }), err::DataTypeMismatch);
+    auto rs = m_db->OpenRecordset("Backup");
+    EXPECT_EQ(rs->Text("Status"), QStringLiteral("Open"));
+    m_db->Execute("DROP TABLE Backup");
+    EXPECT_FALSE(m_db->TableExists("Backup"));
 }
 
 // ---- storage and checks on every write ----
