@@ -1290,8 +1290,18 @@ void Recordset::Update()
     }
     d.cache.erase(id);
     d.lastModified = EncodeBookmark(id);
+    // The index order changes only when a field of the index did: a walk
+    // that edits every row keeps its key set.
+    bool keyChanged = false;
+    for (size_t i = 0; i < d.cols.size(); ++i) {
+        if (!d.dirty[i])
+            continue;
+        for (const QString& f : d.indexFields)
+            keyChanged = keyChanged || (f.startsWith(QLatin1Char('-')) ? f.mid(1) : f).compare(d.cols[i].origin, Qt::CaseInsensitive) == 0;
+    }
     d.CancelEdit();
-    d.StaleKeys();
+    if (keyChanged)
+        d.StaleKeys();
 }
 
 void Recordset::CancelUpdate()

@@ -156,6 +156,36 @@ TEST_F(SeekTest, DescendingIndexSeeksInItsOwnOrder)
     EXPECT_EQ(rs->Value(0).toLongLong(), 40);
 }
 
+TEST_F(SeekTest, EditsDuringAWalkKeepTheWalkAndKeyChangesReorder)
+{
+    auto rs = Table("Current_Requests");
+    QList<qint64> seen;
+    for (rs->MoveFirst(); !rs->AtEOF(); rs->MoveNext()) {
+        seen << rs->Value(0).toLongLong();
+        rs->Edit();
+        rs->SetValue("Status", QStringLiteral("Seen"));
+        rs->Update();
+    }
+    EXPECT_EQ(seen, (QList<qint64>{10, 20, 30, 40, 50}));
+
+    rs->Seek("=", 10);
+    rs->Edit();
+    rs->SetValue("RequestNo", 60);
+    rs->Update();
+    EXPECT_EQ(rs->Value(0).toLongLong(), 60);   // still on the edited row
+    rs->MovePrevious();
+    EXPECT_EQ(rs->Value(0).toLongLong(), 50);   // now last in key order
+    rs->MoveFirst();
+    EXPECT_EQ(rs->Value(0).toLongLong(), 20);
+
+    rs->AddNew();
+    rs->SetValue("RequestNo", 5);
+    rs->Update();
+    rs->MoveFirst();
+    EXPECT_EQ(rs->Value(0).toLongLong(), 5);
+    EXPECT_EQ(rs->RecordCount(), 6);
+}
+
 TEST_F(SeekTest, Misuse)
 {
     auto rs = m_db->OpenRecordset("Current_Requests", RecordsetType::Table);
