@@ -101,7 +101,7 @@ void MainForm::BuildModuleBar()
     for (int i = 0; i < 6; ++i) {
         const ModuleButtonDef& def = kModuleButtons[i];
         auto* button = new QToolButton(m_moduleBar);
-        button->setObjectName(QStringLiteral("ModuleButton"));
+        button->setObjectName(QStringLiteral("ModuleButton(%1)").arg(i));
         button->setProperty("index", i);
         button->setGeometry(ui::Twips::ToPixelsRect(def.left, kButtonTop, kButtonWidth, kButtonHeight));
         button->setIcon(style()->standardIcon(def.picture));
@@ -132,9 +132,13 @@ QMenu* MainForm::AddFunctionMenu(QMenu* parent, const QString& title, const std:
                                  bool adminSeparators)
 {
     QMenu* menu = parent->addMenu(title);
-    connect(menu, &QMenu::aboutToShow, this, [this] {
-        m_hovered = 0;
-        m_toolTip->hide();
+    // Opening a module's menu drops the tool tip; System Admin's leaves it.
+    const bool dropsToolTip = title != QLatin1String("System Admin");
+    connect(menu, &QMenu::aboutToShow, this, [this, dropsToolTip] {
+        if (dropsToolTip) {
+            m_hovered = 0;
+            m_toolTip->hide();
+        }
         UpdateMenuStates();
     });
     for (const Item& item : items) {
@@ -495,7 +499,10 @@ void MainForm::ModuleMouseMove(int index, const QPoint& pos)
     }
     m_armed = twips;
     m_hovered = index + 1;
-    m_timer->start();
+    // Enabling a running timer must not restart its second: a mouse kept
+    // moving would otherwise hold back the tip and the caption clock.
+    if (!m_timer->isActive())
+        m_timer->start();
 }
 
 void MainForm::DisarmToolTip()

@@ -80,7 +80,7 @@ Options::Options(QWidget* parent) : ui::Form(parent)
     const char* mailCaptions[] = {"MAPI Mail", "VIM Mail", "No EMail Facilities"};
     for (int i = 0; i < 3; ++i) {
         m_mailType[i] = new QRadioButton(QString::fromLatin1(mailCaptions[i]), mailPanel);
-        m_mailType[i]->setObjectName(QStringLiteral("EMailType%1").arg(i));
+        m_mailType[i]->setObjectName(QStringLiteral("EMailType(%1)").arg(i));
         mailTypes->addWidget(m_mailType[i]);
     }
     mail->layout()->addWidget(mailPanel);
@@ -120,7 +120,7 @@ Options::Options(QWidget* parent) : ui::Form(parent)
     const char* itemCaptions[] = {"Show Item Connections", "Show Sub-Items", "Show History", "Show Current"};
     for (int i = 0; i < 4; ++i) {
         m_itemPrint[i] = AddCheck(itemPrint, "ItemPrintOption", itemCaptions[i]);
-        m_itemPrint[i]->setObjectName(QStringLiteral("ItemPrintOption%1").arg(i));
+        m_itemPrint[i]->setObjectName(QStringLiteral("ItemPrintOption(%1)").arg(i));
     }
 
     QWidget* purchasing = newPage(QStringLiteral("Purchasing"));

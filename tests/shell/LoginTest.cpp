@@ -8,7 +8,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDateTime>
+#include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QStorageInfo>
 #include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
@@ -239,8 +242,12 @@ protected:
         addLoginRow("admin", "222222222222");
         WriteIniValue("Orvane", "SessionId", "222222222222");
         m_other = openOtherSuiteWindow("Orvane 3.3  [admin] 01/02/03 10:00");
+        execute("UPDATE Logins SET LastActivity = ?", {QDateTime(QDate(2000, 1, 1), QTime(8, 0))});
+        m_oldActivity = lastActivity();
     }
+    QString lastActivity() { return scalar("SELECT LastActivity FROM Logins WHERE UserName = 'admin'"); }
     int m_other = 0;
+    QString m_oldActivity;
 };
 
 TEST_F(ContinueTest, YesContinuesWithoutTheAdministrationRight)
@@ -266,6 +273,8 @@ TEST_F(ContinueTest, YesContinuesWithoutTheAdministrationRight)
     EXPECT_TRUE(main->ModuleButton(3)->isHidden());
     EXPECT_FALSE(main->ModuleButton(4)->isHidden());
     EXPECT_EQ(rowSessionId(), "222222222222");
+    // The continued session is stamped in its row.
+    EXPECT_NE(lastActivity(), m_oldActivity);
 }
 
 TEST_F(ContinueTest, ARowOfAnotherWorkstationCannotBeContinued)
@@ -281,6 +290,7 @@ TEST_F(ContinueTest, ARowOfAnotherWorkstationCannotBeContinued)
     EXPECT_TRUE(window->IsLoaded());
     EXPECT_EQ(mainForm(), nullptr);
     EXPECT_FALSE(session().AppDatabase);
+    EXPECT_EQ(lastActivity(), m_oldActivity);   // a failed continuation writes nothing
 }
 
 TEST_F(ContinueTest, NoLeavesTheLoginWindowForANormalLogin)
@@ -371,6 +381,46 @@ TEST_F(LoginTest, ClosingTheLocationDialogChangesNothing)
     window->findChild<QPushButton*>("ChangeDatabase")->click();
     EXPECT_EQ(window->findChild<QLabel*>("DbLocation")->text(), dataFolder());
     EXPECT_EQ(session().DialogValues[1], "");
+}
+
+TEST_F(LoginTest, AFileThatIsNoDatabaseIsRefusedAndCloseThenChangesNothing)
+{
+    const QString bad = m_dir.filePath("bad");
+    QDir().mkpath(bad);
+    QFile junk(DatabaseFile(bad));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    // No default folder: the dialog opens at the current folder and its volume.
+    WriteIniValue("Orvane", "DBPath", "");
+    OrvaneLogin* window = openLogin(false);
+    script.Dialog("ChangeDB", [&](QWidget* dialog) {
+        auto* dir = dialog->findChild<DirList*>("Dir1");
+        auto* drive = dialog->findChild<QComboBox*>("Drive1");
+        EXPECT_EQ(dir->Path(), QDir::cleanPath(QDir::currentPath()));
+        EXPECT_EQ(drive->currentData().toString(), QStorageInfo(QDir::currentPath()).rootPath());
+        // Choosing a drive moves the folder list to it.
+        emit drive->activated(drive->currentIndex());
+        EXPECT_EQ(dir->Path(), QDir::cleanPath(drive->currentData().toString()));
+        dir->SetPath(bad);
+        dialog->findChild<QPushButton*>("okf")->click();
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->findChild<QPushButton*>("closef")->click();
+    });
+    script.Answer(ui::Msg::Answer::Ok);
+    window->findChild<QPushButton*>("ChangeDatabase")->click();
+
+    const auto messages = script.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Change Database");
+    EXPECT_EQ(messages[0].icon, ui::Msg::Icon::Exclamation);
+    const QString start = "An error occurred while trying to open database: " + bad + "/orvane3.mdb\n\n";
+    EXPECT_TRUE(messages[0].text.startsWith(start) && messages[0].text.size() > start.size())
+        << messages[0].text.toStdString();
+    EXPECT_EQ(window->findChild<QLabel*>("DbLocation")->text(), "");
+    EXPECT_EQ(session().DatabasePath, "");
+    EXPECT_EQ(session().DialogValues[1], "");
+    EXPECT_EQ(ReadIniValue("Orvane", "DBPath", "A"), "");
 }
 
 TEST_F(LoginTest, ClosingTheLocationDialogOffersTheRunningSessionAgain)

@@ -3,10 +3,14 @@
 #include "common/LoginSession.h"
 #include "desk/shell/MainForm.h"
 #include "desk/shell/WindowOpeners.h"
+#include "ui/Help.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QToolButton>
@@ -14,6 +18,11 @@
 using namespace orvane;
 
 namespace {
+
+// Every window the main window's menus open.
+const char* const kWindows[] = {"TableListing", "DataEntry", "FormEntry", "SRequest", "CRequest", "Iitems",
+                                "Contracts", "Software", "Requis", "Order", "Template", "Mandatory",
+                                "GlobalChanges", "CField", "Archive"};
 
 // A main window over the test's database, as the login leaves it.
 class MainFormTest : public ShellTest {
@@ -29,7 +38,7 @@ protected:
     }
     void TearDown() override
     {
-        for (const char* name : {"TableListing", "DataEntry", "FormEntry", "SRequest", "Mandatory"})
+        for (const char* name : kWindows)
             UnregisterWindowOpener(name);
         ShellTest::TearDown();
     }
@@ -208,6 +217,317 @@ TEST_F(MainFormTest, ReleaseLocksAndAboutSayTheirTexts)
     EXPECT_EQ(messages[1].title, "About Orvane v.3.3.10");
     EXPECT_TRUE(messages[1].text.startsWith("Orvane IT Help Desk and Facilities Management System\n\n"));
     EXPECT_EQ(messages[1].icon, ui::Msg::Icon::Information);
+}
+
+} // namespace
+
+namespace {
+
+// The menus as the user sees them: "Menu>Submenu>Item", separators as "-".
+void ListMenu(const QString& path, const QList<QAction*>& actions, QStringList& out)
+{
+    for (QAction* action : actions) {
+        if (action->isSeparator())
+            out << path + "-";
+        else if (action->menu())
+            ListMenu(path + action->text() + ">", action->menu()->actions(), out);
+        else
+            out << path + action->text();
+    }
+}
+
+TEST_F(MainFormTest, MenusHoldEveryItemInOrderWithTheirSeparators)
+{
+    MainForm* main = openMain();
+    QStringList menus;
+    ListMenu({}, main->MenuBar()->actions(), menus);
+    const QString hd = "F&unctions>Help Desk>", inv = "F&unctions>Inventory>", pur = "F&unctions>Purchasing>",
+                  lt = "F&unctions>Lookup Tables>", sa = "F&unctions>System Admin>";
+    const QStringList expected = {
+        "&File>Show &Toolbar", "&File>Set &Options...", "&File>-", "&File>Printer &Setup...", "&File>-",
+        "&File>Release Database &Locks", "&File>-", "&File>E&xit Orvane",
+        hd + "&Manage Service Requests...", hd + "-", hd + "List &Outstanding Requests...",
+        hd + "List &Completed Requests...", hd + "List Known &Solutions...", hd + "-",
+        hd + "List Acti&vities for All Requests",
+        inv + "Manage &Items...", inv + "Manage Service &Contracts...", inv + "Manage &Software Licenses...",
+        inv + "-", inv + "List Items...", inv + "List Service Contracts...", inv + "List Software Licenses...",
+        pur + "Manage &Requisitions...", pur + "Manage &Orders...", pur + "-", pur + "List Requisitions...",
+        pur + "List Orders...",
+        lt + "&Departments...", lt + "&Sub-Departments...", lt + "&Locations...", lt + "&Users...", lt + "-",
+        lt + "&Work Groups...", lt + "P&ersonnel...", lt + "-", lt + "&Products...", lt + "Product Types...",
+        lt + "Manufacturers", lt + "Suppliers...", lt + "Owners...", lt + "-", lt + "Request Types...",
+        lt + "Priority Codes...", lt + "Resolution Codes...", lt + "Status Codes...", lt + "System Codes",
+        lt + "Budget Codes", lt + "-", lt + "Escalation Lists...",
+        sa + "Manage &Counters...", sa + "Manage &Logins...", sa + "Manage System &Users...", sa + "-",
+        sa + "Manage Sol&utions...", sa + "Manage &Templates...", sa + "List Tem&plates...",
+        sa + "Manage Completed Requests...", sa + "-", sa + "Set &Mandatory Fields...",
+        sa + "&Global Database Changes...", sa + "Custom &Fields...", sa + "&Archive Requests...",
+        "&Window>Tile &Vertically", "&Window>Tile &Horizontally", "&Window>&Cascade",
+        "&Help>&Contents", "&Help>&Search Help For...", "&Help>-", "&Help>&About Orvane",
+    };
+    EXPECT_EQ(menus, expected);
+    EXPECT_TRUE(main->MenuItem("Show &Toolbar")->isChecked());
+}
+
+// What one item asks of the window it opens.
+struct ItemCase {
+    const char* item;
+    const char* window;
+    const char* table;     // listings and editors
+    const char* caption;
+    int helpId;
+    const char* filterKey; // listings restricted by the login filter
+    bool admin;            // hidden and refused without the administration right
+};
+
+const ItemCase kItems[] = {
+    {"&Manage Service Requests...", "SRequest", "", "", 0, "", false},
+    {"List &Outstanding Requests...", "TableListing", "Current_Requests", "Outstanding Service Requests", 24016, "RequestNo", false},
+    {"List &Completed Requests...", "TableListing", "Completed_Requests", "Completed Service Requests", 24017, "", false},
+    {"List Known &Solutions...", "TableListing", "Solutions", "Solutions", 24018, "", false},
+    {"List Acti&vities for All Requests", "TableListing", "Request_Activities", "Request Activities Listing", 0, "", false},
+    {"Manage &Items...", "Iitems", "", "", 0, "", false},
+    {"Manage Service &Contracts...", "Contracts", "", "", 0, "", true},
+    {"Manage &Software Licenses...", "Software", "", "", 0, "", true},
+    {"List Items...", "TableListing", "Items", "Inventory Items", 24026, "ItemId", false},
+    {"List Service Contracts...", "TableListing", "Contracts", "Service Contracts", 24027, "", true},
+    {"List Software Licenses...", "TableListing", "Software_Licenses", "Software Licenses", 24028, "", true},
+    {"Manage &Requisitions...", "Requis", "", "", 0, "", false},
+    {"Manage &Orders...", "Order", "", "", 0, "", false},
+    {"List Requisitions...", "TableListing", "Requisitions", "Purchase Requisitions", 24046, "RequisitionNo", false},
+    {"List Orders...", "TableListing", "Orders", "Purchase Orders", 24047, "OrderNo", false},
+    {"&Departments...", "FormEntry", "Departments", "Departments", 24029, "", true},
+    {"&Sub-Departments...", "FormEntry", "Sub-Departments", "Sub-Departments", 24031, "", true},
+    {"&Locations...", "FormEntry", "Locations", "Locations", 24030, "", true},
+    {"&Users...", "FormEntry", "Users", "Users", 24032, "", true},
+    {"&Work Groups...", "FormEntry", "Work_Groups", "Work_Groups", 24033, "", true},
+    {"P&ersonnel...", "FormEntry", "Personnel", "Personnel", 24034, "", true},
+    {"&Products...", "FormEntry", "Products", "Products", 24035, "", true},
+    {"Product Types...", "FormEntry", "Product_Types", "Product_Types", 24036, "", true},
+    {"Manufacturers", "FormEntry", "Manufacturers", "Manufacturers", 24037, "", true},
+    {"Suppliers...", "FormEntry", "Suppliers", "Suppliers", 24038, "", true},
+    {"Owners...", "FormEntry", "Owners", "Owners", 24039, "", true},
+    {"Request Types...", "FormEntry", "Request_Types", "Request_Types", 24040, "", true},
+    {"Priority Codes...", "FormEntry", "Priority", "Priority", 24041, "", true},
+    {"Resolution Codes...", "FormEntry", "Resolution_Codes", "Resolution_Codes", 24042, "", true},
+    {"Status Codes...", "FormEntry", "Status", "Status", 24043, "", true},
+    {"System Codes", "FormEntry", "System_Codes", "System_Codes", 24044, "", true},
+    {"Budget Codes", "FormEntry", "Budget_Codes", "Budget_Codes", 24045, "", true},
+    {"Escalation Lists...", "DataEntry", "Escalation_List", "Escalation_List", 24057, "", true},
+    {"Manage &Counters...", "DataEntry", "Counters", "Counters", 24050, "", true},
+    {"Manage &Logins...", "DataEntry", "Logins", "Logins", 24051, "", true},
+    {"Manage System &Users...", "DataEntry", "System_Users", "System_Users", 24052, "", true},
+    {"Manage Sol&utions...", "DataEntry", "Solutions", "Solutions", 24053, "", false},
+    {"Manage &Templates...", "Template", "", "", 0, "", false},
+    {"List Tem&plates...", "TableListing", "Templates", "Service Request Templates", 24054, "", false},
+    {"Manage Completed Requests...", "CRequest", "", "", 0, "", true},
+    {"Set &Mandatory Fields...", "Mandatory", "", "", 0, "", true},
+    {"&Global Database Changes...", "GlobalChanges", "", "", 0, "", true},
+    {"Custom &Fields...", "CField", "", "", 0, "", false},
+    {"&Archive Requests...", "Archive", "", "", 0, "", true},
+};
+
+// Whether the user can reach the action: it and every menu above it shown.
+bool Reachable(const QList<QAction*>& actions, QAction* wanted, bool shown, bool& found)
+{
+    for (QAction* a : actions) {
+        if (a == wanted) {
+            found = true;
+            return shown && a->isVisible();
+        }
+        if (a->menu()) {
+            const bool r = Reachable(a->menu()->actions(), wanted, shown && a->isVisible(), found);
+            if (found)
+                return r;
+        }
+    }
+    return false;
+}
+
+TEST_F(MainFormTest, EveryItemOpensItsWindowWithItsTableCaptionAndHelpId)
+{
+    for (const char* window : kWindows)
+        recordOpener(window);
+    deskSettings().LookupForms = 1;   // the lookup editors as forms; the grid-only items stay grids
+    MainForm* main = openMain();
+    main->UpdateMenuStates();
+    for (const ItemCase& c : kItems) {
+        SCOPED_TRACE(c.item);
+        opened.clear();
+        QAction* action = main->MenuItem(c.item);
+        ASSERT_NE(action, nullptr);
+        EXPECT_TRUE(action->isEnabled());
+        action->trigger();
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0].first, c.window);
+        const OpenRequest& r = opened[0].second;
+        EXPECT_EQ(r.table, c.table);
+        EXPECT_EQ(r.caption, c.caption);
+        EXPECT_EQ(r.helpContextId, c.helpId);
+        EXPECT_TRUE(r.recordSource.isEmpty());
+        if (*c.table)
+            EXPECT_EQ(session().CurrentTableName, c.table);
+    }
+
+    // Under the user-support login exactly the four listings that name the
+    // filter are restricted, each ordered by its table's key.
+    session().LoginFilterField = "WorkGroup";
+    session().LoginFilterValue = "Desk";
+    for (const ItemCase& c : kItems) {
+        if (QString(c.window) != "TableListing" || c.admin)
+            continue;
+        SCOPED_TRACE(c.item);
+        opened.clear();
+        main->MenuItem(c.item)->trigger();
+        ASSERT_EQ(opened.size(), 1u);
+        const OpenRequest& r = opened[0].second;
+        if (*c.filterKey) {
+            EXPECT_EQ(r.recordSource,
+                      QString("SELECT * FROM [%1] WHERE [WorkGroup] = ? ORDER BY [%2]").arg(c.table, c.filterKey));
+            EXPECT_EQ(r.parameters, QVariantList{"Desk"});
+        } else {
+            EXPECT_TRUE(r.recordSource.isEmpty());
+        }
+    }
+}
+
+TEST_F(MainFormTest, WithoutTheRightExactlyTheAdministrationItemsAreOutOfReach)
+{
+    for (const char* window : kWindows)
+        recordOpener(window);
+    session().TablesAccess = 0;
+    MainForm* main = openMain();
+    main->UpdateMenuStates();
+    for (const ItemCase& c : kItems) {
+        SCOPED_TRACE(c.item);
+        opened.clear();
+        QAction* action = main->MenuItem(c.item);
+        bool found = false;
+        EXPECT_EQ(Reachable(main->MenuBar()->actions(), action, true, found), !c.admin);
+        EXPECT_TRUE(found);
+        action->trigger();
+        EXPECT_EQ(opened.size(), c.admin ? 0u : 1u);
+    }
+    // Both System Admin separators go with the items around them.
+    QStringList shownAdmin;
+    for (QAction* a : main->MenuBar()->actions())
+        if (a->menu())
+            for (QAction* sub : a->menu()->actions())
+                if (sub->text() == "System Admin")
+                    for (QAction* item : sub->menu()->actions())
+                        if (item->isVisible())
+                            shownAdmin << (item->isSeparator() ? "-" : item->text());
+    EXPECT_EQ(shownAdmin, (QStringList{"Manage Sol&utions...", "Manage &Templates...", "List Tem&plates...",
+                                       "Custom &Fields..."}));
+}
+
+TEST_F(MainFormTest, TheHelpItemsOpenTheHelpFileAtContentsAndSearch)
+{
+    MainForm* main = openMain();
+    ui::Help::SetFolder(m_dir.filePath("help"));
+    // No help text yet: each item says so instead of failing.
+    script.Answer(ui::Msg::Answer::Ok).Answer(ui::Msg::Answer::Ok);
+    main->MenuItem("&Contents")->trigger();
+    main->MenuItem("&Search Help For...")->trigger();
+    const auto messages = script.Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    for (const auto& m : messages)
+        EXPECT_TRUE(m.text.contains(m_dir.filePath("help/orvane32.html"))) << m.text.toStdString();
+
+    QDir(m_dir.path()).mkpath("help");
+    QFile page(m_dir.filePath("help/orvane32.html"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body><h1>Orvane help</h1></body></html>");
+    page.close();
+    main->MenuItem("&Contents")->trigger();
+    EXPECT_NE(ui::Help::Viewer(), nullptr);
+    ui::Help::SetFolder(QString());
+}
+
+// Mouse moves over the module bar, as the window sees them.
+class ToolTipTest : public MainFormTest {
+protected:
+    void moveOver(QWidget* widget, QPoint at)
+    {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &move);
+    }
+};
+
+TEST_F(ToolTipTest, AMoveHidesTheTipOnlyWhenBothCoordinatesChanged)
+{
+    struct Move {
+        const char* name;
+        QPoint to;
+        bool visibleAfter;
+    };
+    const Move moves[] = {
+        {"SameSpot", {6, 6}, true},
+        {"AlongTheRow", {12, 6}, true},
+        {"AlongTheColumn", {6, 12}, true},
+        {"Diagonal", {12, 12}, false},
+    };
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.name);
+        MainForm* main = openMain();
+        QToolButton* button = main->ModuleButton(0);
+        moveOver(button, {6, 6});
+        main->TimerTick();
+        ASSERT_TRUE(main->ToolTipPanel()->isVisible());
+        moveOver(button, m.to);
+        EXPECT_EQ(main->ToolTipPanel()->isVisible(), m.visibleAfter);
+        main->UnloadForm(ui::UnloadMode::Code);
+    }
+}
+
+TEST_F(ToolTipTest, TheBarTheTipAndTheModuleMenusDropTheTipButSystemAdminDoesNot)
+{
+    MainForm* main = openMain();
+    QToolButton* button = main->ModuleButton(1);
+    auto armAndShow = [&] {
+        moveOver(button, {4, 4});
+        main->TimerTick();
+        ASSERT_TRUE(main->ToolTipPanel()->isVisible());
+    };
+
+    armAndShow();
+    moveOver(main->ModuleBar(), {main->ModuleBar()->width() - 40, 5});   // beside the buttons, before the logo
+    EXPECT_FALSE(main->ToolTipPanel()->isVisible());
+    main->TimerTick();
+    EXPECT_FALSE(main->ToolTipPanel()->isVisible()) << "disarmed, not only hidden";
+
+    armAndShow();
+    moveOver(main->ToolTipPanel(), {2, 2});
+    main->TimerTick();
+    EXPECT_FALSE(main->ToolTipPanel()->isVisible());
+
+    QMenu* functions = nullptr;
+    for (QAction* a : main->MenuBar()->actions())
+        if (a->text() == "F&unctions")
+            functions = a->menu();
+    ASSERT_NE(functions, nullptr);
+    for (QAction* a : functions->actions()) {
+        SCOPED_TRACE(a->text().toStdString());
+        armAndShow();
+        emit a->menu()->aboutToShow();
+        EXPECT_EQ(main->ToolTipPanel()->isVisible(), a->text() == "System Admin");
+    }
+}
+
+TEST_F(MainFormTest, TheClockRenewsTheCaptionAtThe51stTick)
+{
+    MainForm* main = openMain();
+    main->SetCaption("stale");
+    for (int tick = 1; tick <= 50; ++tick)
+        main->TimerTick();
+    EXPECT_EQ(main->Caption(), "stale");
+    main->TimerTick();
+    EXPECT_TRUE(main->Caption().startsWith("Orvane 3.3  [admin] ")) << main->Caption().toStdString();
+    // An activation renews it too, and the count starts again after the renewal.
+    main->SetCaption("stale");
+    main->NotifyActivated();
+    EXPECT_TRUE(main->Caption().startsWith("Orvane 3.3  [admin] "));
 }
 
 } // namespace

@@ -47,6 +47,7 @@ struct CheckKey {
 const CheckKey kCheckKeys[] = {
     {"ShortMail", "mail", "ShortMessage"},
     {"SendActivity", "mail", "IncludeActivity"},
+    {"PreviewMailApp", "mail", "ApplicationPreview"},
     {"PreviewMailMail", "mail", "MailPreview"},
     {"AutoRespondMsg", "mail", "AutoRespondMsg"},
     {"HideTBar", "Orvane", "HideToolBar"},
@@ -56,10 +57,10 @@ const CheckKey kCheckKeys[] = {
     {"LoadRequestList", "Help Desk", "AutoLoadRequestList"},
     {"SelectContactTab", "Help Desk", "AutoSelectContactTab"},
     {"BlankActivityDates", "Help Desk", "ClearActivityDates"},
-    {"ItemPrintOption0", "Inventory", "ShowConnections"},
-    {"ItemPrintOption1", "Inventory", "ShowSubItems"},
-    {"ItemPrintOption2", "Inventory", "ShowHistory"},
-    {"ItemPrintOption3", "Inventory", "ShowCurrent"},
+    {"ItemPrintOption(0)", "Inventory", "ShowConnections"},
+    {"ItemPrintOption(1)", "Inventory", "ShowSubItems"},
+    {"ItemPrintOption(2)", "Inventory", "ShowHistory"},
+    {"ItemPrintOption(3)", "Inventory", "ShowCurrent"},
     {"RequisBudgetItems", "Purchasing", "ShowRequisBudgets"},
     {"OrderBudgetItems", "Purchasing", "ShowOrderBudgets"},
     {"SurveyOption", "Orvane", "UserSurvey"},
@@ -74,9 +75,8 @@ TEST_F(OptionsTest, SaveWritesEveryKeyAndTheDialogReadsThemBack)
         runDialog([&](QWidget* dialog) {
             for (const CheckKey& c : kCheckKeys)
                 box(dialog, c.box)->setChecked(&c == &tick);
-            box(dialog, "PreviewMailApp")->setChecked(false);
             box(dialog, "MandatorySurvey")->setChecked(false);
-            dialog->findChild<QRadioButton*>("EMailType1")->setChecked(true);
+            dialog->findChild<QRadioButton*>("EMailType(1)")->setChecked(true);
             dialog->findChild<QComboBox*>("TemplateList")->setEditText("Printer");
             dialog->findChild<QPushButton*>("savef")->click();
         });
@@ -88,7 +88,7 @@ TEST_F(OptionsTest, SaveWritesEveryKeyAndTheDialogReadsThemBack)
         runDialog([&](QWidget* dialog) {
             for (const CheckKey& c : kCheckKeys)
                 EXPECT_EQ(box(dialog, c.box)->isChecked(), &c == &tick) << c.box;
-            EXPECT_TRUE(dialog->findChild<QRadioButton*>("EMailType1")->isChecked());
+            EXPECT_TRUE(dialog->findChild<QRadioButton*>("EMailType(1)")->isChecked());
             EXPECT_EQ(dialog->findChild<QComboBox*>("TemplateList")->currentText(), "Printer");
             dialog->findChild<QPushButton*>("cancelf")->click();
         });
@@ -97,12 +97,31 @@ TEST_F(OptionsTest, SaveWritesEveryKeyAndTheDialogReadsThemBack)
     EXPECT_EQ(deskSettings().DefaultTemplate, "Printer");
 }
 
+TEST_F(OptionsTest, EachMailTypeIsWrittenAndShownAgain)
+{
+    const std::pair<const char*, const char*> types[] = {
+        {"EMailType(0)", "MAPI"}, {"EMailType(1)", "VIM"}, {"EMailType(2)", ""}};
+    for (const auto& [option, written] : types) {
+        SCOPED_TRACE(option);
+        runDialog([&](QWidget* dialog) {
+            dialog->findChild<QRadioButton*>(option)->setChecked(true);
+            dialog->findChild<QPushButton*>("savef")->click();
+        });
+        EXPECT_EQ(ReadIniValue("Mail", "MailType", "A"), written);
+        EXPECT_EQ(deskSettings().MailType, written);
+        runDialog([&](QWidget* dialog) {
+            EXPECT_TRUE(dialog->findChild<QRadioButton*>(option)->isChecked());
+            dialog->findChild<QPushButton*>("cancelf")->click();
+        });
+    }
+}
+
 TEST_F(OptionsTest, UserIdIsWrittenButTheSessionKeepsItsUser)
 {
     runDialog([&](QWidget* dialog) {
         EXPECT_EQ(dialog->findChild<QLabel*>("DBLocation")->text(), dataFolder());
         dialog->findChild<QLineEdit*>("OVWSUser")->setText("newuser");
-        dialog->findChild<QRadioButton*>("EMailType2")->setChecked(true);
+        dialog->findChild<QRadioButton*>("EMailType(2)")->setChecked(true);
         dialog->findChild<QPushButton*>("savef")->click();
     });
     EXPECT_EQ(ReadIniValue("Orvane", "NetUser", "A"), "newuser");
