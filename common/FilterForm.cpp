@@ -172,13 +172,14 @@ void FilterForm::showEvent(QShowEvent* event)
     ui::Form::showEvent(event);
     // Tag carries the table in and the statement out.
     m_table = Tag();
+    SetTag(QString());   // nothing to run until Run succeeds
     LoadFilterFields();
     LoadFilters();
 }
 
 bool FilterForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_filters->lineEdit() && event->type() == QEvent::FocusOut)
+    if (m_filters && watched == m_filters->lineEdit() && event->type() == QEvent::FocusOut)
         LoadFilterDetails();
     return ui::Form::eventFilter(watched, event);
 }

@@ -92,23 +92,23 @@ private:
     QString m_filtersTag;
     db::TableDef m_def;
 
-    QComboBox* m_filters;
+    QComboBox* m_filters = nullptr;
     std::array<QPushButton*, 2> m_filterButton{};
-    QLabel* m_lblShowFields;
-    QListWidget* m_showFields;
+    QLabel* m_lblShowFields = nullptr;
+    QListWidget* m_showFields = nullptr;
     std::array<QPushButton*, 2> m_showCommand{};
-    QComboBox* m_orderBy;
+    QComboBox* m_orderBy = nullptr;
     std::array<QRadioButton*, 2> m_order{};
-    QComboBox* m_field;
-    QComboBox* m_operator;
-    QComboBox* m_value;
-    QPushButton* m_and;
-    QPushButton* m_or;
-    QPushButton* m_getValues;
-    QPlainTextEdit* m_criteria;
-    QPushButton* m_run;
-    QPushButton* m_clear;
-    QPushButton* m_close;
+    QComboBox* m_field = nullptr;
+    QComboBox* m_operator = nullptr;
+    QComboBox* m_value = nullptr;
+    QPushButton* m_and = nullptr;
+    QPushButton* m_or = nullptr;
+    QPushButton* m_getValues = nullptr;
+    QPlainTextEdit* m_criteria = nullptr;
+    QPushButton* m_run = nullptr;
+    QPushButton* m_clear = nullptr;
+    QPushButton* m_close = nullptr;
 };
 
 } // namespace orvane

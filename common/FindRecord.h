@@ -37,13 +37,13 @@ protected:
     void Load() override;
 
 private:
-    QLineEdit* m_findString;
-    QComboBox* m_where;
+    QLineEdit* m_findString = nullptr;
+    QComboBox* m_where = nullptr;
     std::array<QRadioButton*, 2> m_direction{};
     std::array<QRadioButton*, 2> m_searchIn{};
-    QCheckBox* m_matchCase;
-    QPushButton* m_find;
-    QPushButton* m_close;
+    QCheckBox* m_matchCase = nullptr;
+    QPushButton* m_find = nullptr;
+    QPushButton* m_close = nullptr;
 };
 
 // Where the text must stand in a field (the `where` list's order).

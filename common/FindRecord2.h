@@ -21,8 +21,8 @@ protected:
     void Load() override;
 
 private:
-    QPushButton* m_next;
-    QPushButton* m_cancel;
+    QPushButton* m_next = nullptr;
+    QPushButton* m_cancel = nullptr;
 };
 
 } // namespace orvane

@@ -54,12 +54,12 @@ private:
     void FillList();
     void SetValueText(const QString& text);
 
-    QLabel* m_fieldName;
-    QLineEdit* m_fieldValue;
-    QListWidget* m_list;
-    QPushButton* m_select;
-    QPushButton* m_close;
-    QToolButton* m_add;
+    QLabel* m_fieldName = nullptr;
+    QLineEdit* m_fieldValue = nullptr;
+    QListWidget* m_list = nullptr;
+    QPushButton* m_select = nullptr;
+    QPushButton* m_close = nullptr;
+    QToolButton* m_add = nullptr;
 
     std::unique_ptr<db::Recordset> m_table;
     QString m_index;

@@ -43,12 +43,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    ui::DataControl* m_data;
-    QFrame* m_panel;
-    ui::Grid* m_grid;
-    QPushButton* m_select;
-    QPushButton* m_cancel;
-    QTimer* m_timer;
+    ui::DataControl* m_data = nullptr;
+    QFrame* m_panel = nullptr;
+    ui::Grid* m_grid = nullptr;
+    QPushButton* m_select = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QTimer* m_timer = nullptr;
     bool m_layoutNeeded = true;
 };
 

@@ -63,7 +63,7 @@ void ShowList::resizeEvent(QResizeEvent* event)
 
 bool ShowList::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseMove)
+    if (m_data && m_grid && event->type() == QEvent::MouseMove)
         FitGrid();
     return ui::Form::eventFilter(watched, event);
 }

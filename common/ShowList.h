@@ -31,8 +31,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    ui::DataControl* m_data;
-    ui::Grid* m_grid;
+    ui::DataControl* m_data = nullptr;
+    ui::Grid* m_grid = nullptr;
 };
 
 } // namespace orvane

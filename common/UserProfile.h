@@ -41,20 +41,20 @@ protected:
     void Load() override;
 
 private:
-    QLineEdit* m_userId;
-    QLineEdit* m_userName;
-    QLineEdit* m_telephone;
-    QLineEdit* m_networkId;
-    QLineEdit* m_warning;
-    QPlainTextEdit* m_comments;
-    QLineEdit* m_email;
-    QComboBox* m_department;
-    QComboBox* m_subDepartment;
-    QComboBox* m_location;
-    QComboBox* m_priority;
-    QCheckBox* m_autoNotify;
-    QPushButton* m_save;
-    QPushButton* m_cancel;
+    QLineEdit* m_userId = nullptr;
+    QLineEdit* m_userName = nullptr;
+    QLineEdit* m_telephone = nullptr;
+    QLineEdit* m_networkId = nullptr;
+    QLineEdit* m_warning = nullptr;
+    QPlainTextEdit* m_comments = nullptr;
+    QLineEdit* m_email = nullptr;
+    QComboBox* m_department = nullptr;
+    QComboBox* m_subDepartment = nullptr;
+    QComboBox* m_location = nullptr;
+    QComboBox* m_priority = nullptr;
+    QCheckBox* m_autoNotify = nullptr;
+    QPushButton* m_save = nullptr;
+    QPushButton* m_cancel = nullptr;
 };
 
 } // namespace orvane
