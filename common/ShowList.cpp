@@ -61,6 +61,12 @@ void ShowList::resizeEvent(QResizeEvent* event)
     FitGrid();
 }
 
+void ShowList::mouseMoveEvent(QMouseEvent* event)
+{
+    ui::Form::mouseMoveEvent(event);
+    FitGrid();
+}
+
 bool ShowList::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_data && m_grid && event->type() == QEvent::MouseMove)

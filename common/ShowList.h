@@ -28,6 +28,7 @@ protected:
     void Load() override;
     void KeyDown(int key, Qt::KeyboardModifiers modifiers, bool& consumed) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
