@@ -275,10 +275,24 @@ QString GeneralNumber(double x, int precision)
 std::optional<QDateTime> StorageToDate(const QString& text)
 {
     // Fast path for the stored form, then any form Jet reads.
-    if (text.size() == 19 && text[4] == QLatin1Char('-') && text[10] == QLatin1Char(' ')) {
-        const QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (dt.isValid())
-            return dt;
+    if (text.size() == 19 && text[4] == QLatin1Char('-') && text[7] == QLatin1Char('-')
+        && text[10] == QLatin1Char(' ') && text[13] == QLatin1Char(':') && text[16] == QLatin1Char(':')) {
+        // Read digit by digit: QDateTime::fromString with a format is slow
+        // when a listing reads thousands of dates.
+        auto number = [&text](int from, int count) {
+            int n = 0;
+            for (int i = from; i < from + count; ++i) {
+                const char16_t c = text[i].unicode();
+                if (c < u'0' || c > u'9')
+                    return -1;
+                n = n * 10 + (c - u'0');
+            }
+            return n;
+        };
+        const QDate date(number(0, 4), number(5, 2), number(8, 2));
+        const QTime time(number(11, 2), number(14, 2), number(17, 2));
+        if (date.isValid() && time.isValid())
+            return QDateTime(date, time);
     }
     return ParseDate(text);
 }
