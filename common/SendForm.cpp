@@ -2,6 +2,7 @@
 
 #include "common/CentreForm.h"
 #include "common/DeskSettings.h"
+#include "common/FindValue.h"
 #include "common/Lookups.h"
 #include "common/MailSend.h"
 #include "common/MailSendDialog.h"
@@ -10,7 +11,7 @@
 #include "db/Database.h"
 #include "mail/MailSession.h"
 #include "ui/FileDialog.h"
-#include "ui/InputBox.h"
+#include "ui/Forms.h"
 #include "ui/Modal.h"
 #include "ui/Msg.h"
 
@@ -29,6 +30,26 @@
 namespace orvane {
 
 namespace {
+
+// The desk's value finder over Users by user id, placed over SendName; its
+// first search text travels in the main window's tag.
+QString findUserId(SendForm& form, const QString& startText)
+{
+    Session& s = session();
+    s.DialogValues[1] = QStringLiteral("PrimaryKey");
+    if (ui::Form* main = ui::Forms::FindByName(QStringLiteral("MainForm")))
+        main->SetTag(startText);
+    FindValue finder(&form);
+    finder.LoadForm();
+    finder.SetTag(QStringLiteral("Users"));
+    finder.fieldname()->setText(QStringLiteral("User Id"));
+    finder.SetCaption(QStringLiteral("Find ") + finder.fieldname()->text());
+    finder.move(form.pos() + form.SendName()->mapTo(&form, QPoint(0, 0)));
+    finder.ShowModal();
+    if (finder.IsLoaded())
+        finder.UnloadForm();
+    return s.DialogValues[1];
+}
 
 SendForm::UserFinder& userFinder()
 {
@@ -214,13 +235,7 @@ void SendForm::SetUserFinder(UserFinder finder)
 bool SendForm::FindUser()
 {
     const QString before = m_sendName->text();
-    QString chosen;
-    if (userFinder()) {
-        chosen = userFinder()(*this, before);
-    } else {
-        chosen = ui::InputBox::Ask(this, QStringLiteral("User Id"), QStringLiteral("Find User Id"), before)
-                     .value_or(QString());
-    }
+    const QString chosen = userFinder() ? userFinder()(*this, before) : findUserId(*this, before);
     QCoreApplication::processEvents();
     if (const auto database = session().AppDatabase; database && database->IsOpen()) {
         try {

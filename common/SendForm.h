@@ -52,9 +52,8 @@ public:
     bool FindUser();
 
     // The value finder that FindUser runs: given this window and the text to
-    // start from, it returns the chosen user id ("" when cancelled). The
-    // shell installs the desk's finder; until then the user id is asked for
-    // in an input box.
+    // start from, it returns the chosen user id ("" when cancelled). Unset
+    // (the default), it is the desk's FindValue over Users by user id.
     using UserFinder = std::function<QString(SendForm& form, const QString& startText)>;
     static void SetUserFinder(UserFinder finder);
 

@@ -5,6 +5,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -87,6 +91,53 @@ TEST_F(MaildirTest, SendThenFetchRoundTrip)
     ASSERT_EQ(cur.size(), 1);
     EXPECT_TRUE(cur[0].endsWith(QStringLiteral(":2,S")));
     EXPECT_TRUE(files(QStringLiteral("user.one@example.org"), "new").isEmpty());
+}
+
+// Another mail program's reader (Python's mailbox and email packages) opens
+// the delivered Maildir: a fault in our MIME or Maildir form shows there
+// even when our own parser forgives it.
+TEST_F(MaildirTest, AnotherMailProgramReadsTheDeliveredMessage)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import mailbox, email.policy")});
+    if (!probe.waitForFinished(20000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        GTEST_SKIP() << "python3 is not installed";
+
+    mail::Session desk(config(QStringLiteral("desk@example.org")));
+    ASSERT_TRUE(desk.signOn().ok());
+    mail::OutgoingMessage m;
+    m.recipients = {{mail::RecipientKind::To, QStringLiteral("U1 [smtp:u1@example.org]"), {}}};
+    m.subject = QStringLiteral("Service Request No: 7 – Bildschirm flackert");
+    m.noteText = QStringLiteral("Requested: now\nPriority: 2\nDescription: Größe");
+    const QByteArray binary("\x89PNG\r\n\x1a\n\0\xff", 10);
+    m.attachments = {attachment(QStringLiteral("a.txt"), "alpha\n"), attachment(QStringLiteral("shot.png"), binary)};
+    ASSERT_TRUE(desk.send(m).ok());
+
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(MAIL_TEST_READ_MAILDIR_SCRIPT),
+                  QDir(config({}).mailRoot).filePath(QStringLiteral("u1@example.org"))});
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().constData();
+    const QJsonArray messages = QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+    ASSERT_EQ(messages.size(), 1);
+    const QJsonObject got = messages[0].toObject();
+    EXPECT_EQ(got[QStringLiteral("from")].toString(), QStringLiteral("Help Desk <desk@example.org>"));
+    EXPECT_EQ(got[QStringLiteral("to")].toString(), QStringLiteral("U1 <u1@example.org>"));
+    EXPECT_EQ(got[QStringLiteral("subject")].toString(), m.subject);
+    EXPECT_EQ(got[QStringLiteral("body")].toArray(),
+              (QJsonArray{QStringLiteral("Requested: now"), QStringLiteral("Priority: 2"),
+                          QStringLiteral("Description: Größe")}));
+    const QJsonArray files = got[QStringLiteral("attachments")].toArray();
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_EQ(files[0].toObject()[QStringLiteral("name")].toString(), QStringLiteral("a.txt"));
+    EXPECT_EQ(QByteArray::fromBase64(files[0].toObject()[QStringLiteral("data")].toString().toLatin1()),
+              QByteArray("alpha\n"));
+    EXPECT_EQ(files[1].toObject()[QStringLiteral("name")].toString(), QStringLiteral("shot.png"));
+    EXPECT_EQ(files[1].toObject()[QStringLiteral("type")].toString(), QStringLiteral("image/png"));
+    EXPECT_EQ(QByteArray::fromBase64(files[1].toObject()[QStringLiteral("data")].toString().toLatin1()), binary);
+    EXPECT_TRUE(got[QStringLiteral("defects")].toArray().isEmpty())
+        << QJsonDocument(got[QStringLiteral("defects")].toArray()).toJson().constData();
 }
 
 TEST_F(MaildirTest, CurMessagesWithoutSeenFlagAreStillUnread)

@@ -1,10 +1,14 @@
 #include "MailFixture.h"
+#include "mail/TestServers.h"
 
+#include "common/FindValue.h"
 #include "common/MailSend.h"
 #include "common/SendForm.h"
+#include "mail/Mime.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -146,6 +150,88 @@ TEST_F(SendFormTest, FailuresAreShownOnceAndReportedToTheCaller)
         flushDeletes();
     }
     EXPECT_EQ(mailboxCount(), 1) << "only the sender's own mailbox exists: nothing was delivered";
+}
+
+// A real SMTP server that wants a login, and a server that speaks no SMTP:
+// each refusal gives the one failure message, nothing is recorded as sent,
+// and the next message goes out whole through the same window class.
+TEST_F(SendFormTest, RealServerRefusalsAreShownAndTheNextMessageGoesOut)
+{
+    if (!SmtpProcess::available())
+        GTEST_SKIP() << "aiosmtpd is not installed";
+    const QString spool = m_dir.filePath(QStringLiteral("spool"));
+    QDir().mkpath(spool);
+    SmtpProcess server;
+    ASSERT_TRUE(server.start(spool, QStringLiteral("desk"), QStringLiteral("right")));
+    LoopbackServer bad([](int c) { LoopbackServer::write(c, "HTTP/1.0 400 Bad Request\r\n\r\n"); });
+    const auto passwordFile = [this](const QString& name, const QByteArray& password) {
+        const QString path = file(name, password);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        return path;
+    };
+    const auto smtpKeys = [](quint16 port, const QString& password) -> QList<QPair<QString, QString>> {
+        return {{QStringLiteral("Transport"), QStringLiteral("smtp")},
+                {QStringLiteral("SmtpHost"), QStringLiteral("127.0.0.1")},
+                {QStringLiteral("SmtpPort"), QString::number(port)},
+                {QStringLiteral("SmtpSecurity"), QStringLiteral("none")},
+                {QStringLiteral("SmtpUser"), QStringLiteral("desk")},
+                {QStringLiteral("PasswordFile"), password},
+                {QStringLiteral("Timeout"), QStringLiteral("5")}};
+    };
+    const QString right = passwordFile(QStringLiteral("right.pw"), "right\n");
+    const QString one = file(QStringLiteral("one.txt"), "first file\n");
+    const QString two = file(QStringLiteral("two.bin"), QByteArray("\0\x01\xfe\xff", 4));
+
+    struct Row {
+        const char* name;
+        QList<QPair<QString, QString>> transport;
+        int number;
+    };
+    const std::vector<Row> rows = {
+        {"refused login", smtpKeys(server.port(), passwordFile(QStringLiteral("wrong.pw"), "wrong")), mail::err::LoginFailed},
+        {"bad server", smtpKeys(bad.port(), right), mail::err::Failure},
+    };
+    for (const Row& row : rows) {
+        script.Clear();
+        setTransport(row.transport);
+        script.Answer(ui::Msg::Answer::Ok);
+        auto form = loadForm(1, QStringLiteral("u1@example.org"));
+        form->AttachmentList()->addItem(one);
+        EXPECT_FALSE(form->SendCurrentMessage()) << row.name;
+        EXPECT_FALSE(form->IsLoaded()) << row.name;
+        const auto shown = script.Messages();
+        ASSERT_EQ(shown.size(), 1u) << row.name;
+        EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("An error occurred trying to send current MAPI message.\n\n")))
+            << row.name;
+        EXPECT_TRUE(shown[0].text.endsWith(QStringLiteral(" (%1).").arg(row.number))) << shown[0].text.toStdString();
+        EXPECT_FALSE(shown[0].text.contains(QStringLiteral("right"))) << "no password in the message";
+        EXPECT_EQ(shown[0].title, QStringLiteral("Send Message"));
+        flushDeletes();
+    }
+
+    script.Clear();
+    setTransport(smtpKeys(server.port(), right));
+    auto form = loadForm(1, QStringLiteral("u1@example.org"));
+    form->AttachmentList()->addItem(one);
+    form->AttachmentList()->addItem(two);
+    EXPECT_TRUE(form->SendCurrentMessage());
+    EXPECT_TRUE(script.Messages().empty());
+    const QList<QByteArray> got = server.received(1);
+    ASSERT_EQ(got.size(), 1) << "the refused attempts delivered nothing";
+    EXPECT_TRUE(got[0].startsWith("X-Envelope-From: desk@example.org\r\nX-Envelope-To: u1@example.org\r\n"))
+        << got[0].left(200).constData();
+    mail::IncomingMessage in;
+    ASSERT_TRUE(mail::parseMessage(got[0], in).ok());
+    EXPECT_EQ(in.originatorAddress, QStringLiteral("desk@example.org"));
+    EXPECT_EQ(in.header("To"), QByteArray("U1 <u1@example.org>"));
+    EXPECT_EQ(in.subject, QStringLiteral("Service Request No: 12 – Überhitzung"));
+    EXPECT_EQ(in.noteText.split(QStringLiteral("\r\n")).mid(0, 2),
+              (QStringList{QStringLiteral("Requested: now"), QStringLiteral("Priority: 1")}));
+    ASSERT_EQ(in.attachments.size(), 2);
+    EXPECT_EQ(in.attachments[0].fileName, QStringLiteral("one.txt"));
+    EXPECT_EQ(in.attachments[0].data, QByteArray("first file\n"));
+    EXPECT_EQ(in.attachments[1].fileName, QStringLiteral("two.bin"));
+    EXPECT_EQ(in.attachments[1].data, QByteArray("\0\x01\xfe\xff", 4));
 }
 
 TEST_F(SendFormTest, NoRecipientOpensTheMailSystemDialog)
@@ -340,6 +426,59 @@ TEST_F(SendFormTest, OptionsBrowseAndUserList)
     EXPECT_EQ(form->AddressText()->text(), QStringLiteral("u1@example.org")) << "kept until an option is clicked";
     SendForm::SetUserFinder({});
     form->UnloadForm();
+}
+
+// User List... runs the desk's value finder over Users by user id, started
+// from the text of SendName (through the main window's tag).
+TEST_F(SendFormTest, UserListRunsTheValueFinder)
+{
+    for (const auto& [id, name, address] : {std::tuple{"U1", "User One", "u1@example.org"},
+                                            std::tuple{"U2", "User Two", "u2@example.org"}})
+        m_db->Execute(QStringLiteral("INSERT INTO Users (UserId, UserName, MailAddress) VALUES (?, ?, ?)"),
+                      {QString::fromLatin1(id), QString::fromLatin1(name), QString::fromLatin1(address)});
+    auto* main = new ui::Form;
+    main->setObjectName(QStringLiteral("MainForm"));
+    main->LoadForm();
+    auto form = loadForm(0, QStringLiteral("u1@example.org"));
+
+    struct Row {
+        const char* name;
+        QString typed;      // "": the finder is closed
+        QString sendName;   // afterwards
+        QString customer;
+    };
+    const std::vector<Row> rows = {
+        {"the same id again", QStringLiteral("U1"), QStringLiteral("U1"), QStringLiteral("User One")},
+        {"closed", QString(), QStringLiteral("U1"), QStringLiteral("User One")},
+        {"another user", QStringLiteral("U2"), QStringLiteral("U2"), QStringLiteral("User Two")},
+    };
+    for (const Row& row : rows) {
+        const QString before = form->SendName()->text();
+        bool asked = false;
+        script.Dialog(QStringLiteral("FindValue"), [&](QWidget* w) {
+            asked = true;
+            auto* finder = static_cast<orvane::FindValue*>(w);
+            EXPECT_EQ(finder->Tag(), QStringLiteral("Users"));
+            EXPECT_EQ(finder->Caption(), QStringLiteral("Find User Id"));
+            EXPECT_EQ(finder->fieldname()->text(), QStringLiteral("User Id"));
+            EXPECT_EQ(main->Tag(), before) << "the first search text";
+            if (row.typed.isEmpty()) {
+                finder->closef()->click();
+                return;
+            }
+            finder->fieldvalue()->setText(row.typed);
+            finder->selectf()->click();
+        });
+        form->findChild<QPushButton*>(QStringLiteral("SelectContact"))->click();
+        EXPECT_TRUE(asked) << row.name;
+        EXPECT_EQ(form->SendName()->text(), row.sendName) << row.name;
+        EXPECT_EQ(form->CustomerName()->text(), row.customer) << row.name;
+    }
+    EXPECT_EQ(form->DeliveryTag(0), QStringLiteral("u2@example.org"));
+    EXPECT_TRUE(form->DeliveryTag(2).isEmpty());
+    form->UnloadForm();
+    main->UnloadForm();
+    delete main;
 }
 
 TEST_F(SendFormTest, LocalNamesResolveThroughTheUsersTable)
