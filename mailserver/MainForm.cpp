@@ -71,8 +71,10 @@ MainForm::MainForm(QWidget* parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     SetCaption(QStringLiteral("Orvane 3.3 Email Server"));
-    setWindowFlags(Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
+    // Fixed size, no maximise button: the hints are taken as given only
+    // with CustomizeWindowHint.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
     Responder::Hooks hooks;
     hooks.status = [this](const QString& text) { SetStatusLine(text); };
@@ -84,6 +86,7 @@ MainForm::MainForm(QWidget* parent)
     m_server = std::make_unique<Responder>(*m_mailbox, m_params, hooks);
 
     auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     auto* buttons = new QHBoxLayout;
     const char* captions[] = {"Set &Parameters...", "&Start Process", "S&top Process"};
     for (int i = 0; i < 3; ++i) {

@@ -66,6 +66,7 @@ Params::Params(ResponderParams& memory, PasswordVault& vault, QString dbPath, QW
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
 
     auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     auto* login = new QFormLayout;
     m_loginName = new QLineEdit(this);
     m_loginName->setObjectName(QStringLiteral("LoginName"));

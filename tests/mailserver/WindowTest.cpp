@@ -118,6 +118,24 @@ TEST_F(Windows, RunningTicksProcessTheInboxAndCountersSurviveStopAndStart)
     EXPECT_FALSE(form.Server().TablesOpen());
 }
 
+TEST_F(Windows, BothWindowsKeepTheirSizeAndHaveNoMaximiseButton)
+{
+    orvane::MainForm form;
+    form.LoadForm();
+    form.show();
+    orvane::PasswordVault vault(dir.filePath(QStringLiteral("config/OVESVR.KEY")));
+    orvane::Params params(form.Parameters(), vault, dir.path());
+    params.LoadForm();
+    params.show();
+    for (QWidget* w : {static_cast<QWidget*>(&form), static_cast<QWidget*>(&params)}) {
+        QApplication::processEvents();
+        EXPECT_EQ(w->minimumSize(), w->maximumSize()) << w->objectName().toStdString();
+        EXPECT_FALSE(w->windowFlags().testFlag(Qt::WindowMaximizeButtonHint)) << w->objectName().toStdString();
+    }
+    params.UnloadForm();
+    form.UnloadForm();
+}
+
 TEST_F(Windows, MissingDatabaseEndsTheStartWithItsMessage)
 {
     orvane::WriteIniValue(QStringLiteral("Orvane"), QStringLiteral("DBPath"), dir.filePath(QStringLiteral("nowhere")));
