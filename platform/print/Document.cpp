@@ -19,6 +19,8 @@ namespace {
 constexpr double CellPadX = 60;
 constexpr double CellPadY = 20;
 constexpr double PenWidth = 15;
+// Least room between two parts of a header or footer.
+constexpr double HeaderGap = 240;
 
 QString faceFor(const QString& family)
 {
@@ -239,31 +241,83 @@ void Document::finishPage()
 void Document::placeHeaderFooter(Page& target, const QString& parts, const Font& font, bool header)
 {
     const QStringList texts = headerParts(parts, target.number);
-    const QFontMetricsF metrics(qtFont(font));
+    const QFont qfont = qtFont(font);
+    const QFontMetricsF metrics(qfont);
     const double height = metrics.lineSpacing();
     const double left = m_marginLeft;
     const double right = target.width - m_marginRight;
-    double top = header ? (m_marginTop - height) / 2.0
-                        : target.height - m_marginBottom + (m_marginBottom - height) / 2.0;
-    top = std::max(0.0, top);
-    const Align aligns[3] = {Align::Left, Align::Centre, Align::Right};
+    const double body = std::max(0.0, right - left);
+
+    // Each part gets its own room across the page so that no two overlap;
+    // a part longer than its room wraps onto further lines.
+    const double widths[3] = {metrics.horizontalAdvance(texts[0]), metrics.horizontalAdvance(texts[1]),
+                              metrics.horizontalAdvance(texts[2])};
+    const auto share = [](double a, double b, double room) -> std::pair<double, double> {
+        room = std::max(0.0, room);
+        if (a + b <= room)
+            return {a, b};
+        const double half = room / 2.0;
+        if (a <= half)
+            return {a, room - a};
+        if (b <= half)
+            return {room - b, b};
+        return {half, half};
+    };
+    double rooms[3] = {body, body, body};
+    if (!texts[1].isEmpty()) {
+        const double side = std::max(texts[0].isEmpty() ? 0.0 : widths[0], texts[2].isEmpty() ? 0.0 : widths[2]);
+        if (side > 0) {
+            // The centre stays centred on the page: both sides get the same room.
+            const auto [sideRoom, halfCentre] = share(side, widths[1] / 2.0, body / 2.0 - HeaderGap);
+            rooms[0] = rooms[2] = sideRoom;
+            rooms[1] = 2.0 * halfCentre;
+        }
+    } else if (!texts[0].isEmpty() && !texts[2].isEmpty()) {
+        const auto [leftRoom, rightRoom] = share(widths[0], widths[2], body - HeaderGap);
+        rooms[0] = leftRoom;
+        rooms[2] = rightRoom;
+    }
+
+    QStringList lines[3];
+    int lineCount = 0;
     for (int i = 0; i < 3; ++i) {
         if (texts[i].isEmpty())
             continue;
-        const double width = metrics.horizontalAdvance(texts[i]);
-        double x = left;
-        if (aligns[i] == Align::Centre)
-            x = left + (right - left - width) / 2.0;
-        else if (aligns[i] == Align::Right)
-            x = right - width;
-        TextBox box;
-        box.rect = QRectF(x, top, width, height);
-        box.cell = QRectF(left, top, right - left, height);
-        box.text = texts[i];
-        box.align = aligns[i];
-        box.font = font;
-        box.role = header ? TextBox::Role::Header : TextBox::Role::Footer;
-        target.boxes << box;
+        // A room narrower than any glyph still takes the text, one piece a line.
+        lines[i] = wrapText(texts[i], qfont, std::max(rooms[i], 1.0));
+        lineCount = std::max(lineCount, int(lines[i].size()));
+    }
+    const double block = lineCount * height;
+    double top = header ? (m_marginTop - block) / 2.0
+                        : target.height - m_marginBottom + (m_marginBottom - block) / 2.0;
+    if (!header)
+        top = std::min(top, target.height - block);
+    top = std::max(0.0, top);
+
+    const Align aligns[3] = {Align::Left, Align::Centre, Align::Right};
+    for (int i = 0; i < 3; ++i) {
+        double lineTop = top;
+        for (const QString& line : lines[i]) {
+            if (line.isEmpty()) {
+                lineTop += height;
+                continue;
+            }
+            const double width = metrics.horizontalAdvance(line);
+            double x = left;
+            if (aligns[i] == Align::Centre)
+                x = left + (body - width) / 2.0;
+            else if (aligns[i] == Align::Right)
+                x = right - width;
+            TextBox box;
+            box.rect = QRectF(x, lineTop, width, height);
+            box.cell = QRectF(left, top, body, block);
+            box.text = line;
+            box.align = aligns[i];
+            box.font = font;
+            box.role = header ? TextBox::Role::Header : TextBox::Role::Footer;
+            target.boxes << box;
+            lineTop += height;
+        }
     }
 }
 
@@ -301,54 +355,143 @@ bool Document::addTable(const QString& text)
     return true;
 }
 
-void Document::addTable(const QList<Column>& columns, const QList<QStringList>& rows)
+QList<Column> Document::fittedColumns(const QList<Column>& columns) const
+{
+    // A table wider than the body is narrowed to it, each column in
+    // proportion, so that no cell runs off the paper; its texts wrap instead.
+    double total = 0;
+    for (const Column& column : columns)
+        total += column.width;
+    const int room = bodyWidth();
+    if (total <= room || total <= 0)
+        return columns;
+    QList<Column> fitted = columns;
+    double edge = 0;
+    int used = 0;
+    for (Column& column : fitted) {
+        edge += column.width;
+        const int end = int(std::floor(edge * room / total));
+        column.width = end - used;
+        used = end;
+    }
+    return fitted;
+}
+
+void Document::addTable(const QList<Column>& givenColumns, const QList<QStringList>& rows)
 {
     ensurePage();
     if (rows.isEmpty())
         return;
+    const QList<Column> columns = fittedColumns(givenColumns);
     double segmentTop = m_y;
     QList<double> rowBottoms;
+    const auto breakPage = [&] {
+        drawBorders(columns, segmentTop, rowBottoms);
+        rowBottoms.clear();
+        newPage();
+        segmentTop = m_y;
+    };
     for (int r = 0; r < rows.size(); ++r) {
         const RowLayout row = layoutRow(columns, rows[r], r + 1);
-        // A row that does not fit goes to the next page, unless it already
-        // stands at the top of one (then it is cut at the bottom).
-        if (m_y + row.height > bodyBottom() && m_y > bodyTop()) {
-            drawBorders(columns, segmentTop, rowBottoms);
-            rowBottoms.clear();
-            newPage();
-            segmentTop = m_y;
+        // A row that does not fit goes to the next page when it fits there;
+        // one taller than a whole page is split across pages by its lines.
+        if (m_y + row.height > bodyBottom() && m_y > bodyTop()
+            && (bodyTop() + row.height <= bodyBottom() || !firstLinesFit(row)))
+            breakPage();
+
+        QList<int> next(row.cells.size(), 0); // each cell's first line still to print
+        if (m_y + row.height <= bodyBottom() || row.cells.isEmpty()) {
+            QList<int> all;
+            for (const RowLayout::CellLines& cell : row.cells)
+                all << int(cell.lines.size());
+            placeRowLines(columns, row, next, all, row.height, r + 1);
+            m_y += row.height;
+            rowBottoms << m_y;
+            continue;
         }
-        double x = m_marginLeft;
-        for (int c = 0; c < columns.size(); ++c) {
-            const Column& column = columns[c];
-            const RowLayout::CellLines& cell = row.cells[c];
-            const QRectF cellRect(x, m_y, column.width, row.height);
-            const QFontMetricsF metrics(qtFont(cell.font));
-            double lineTop = m_y + CellPadY;
-            for (const QString& line : cell.lines) {
-                if (!line.isEmpty()) {
-                    const double width = metrics.horizontalAdvance(line);
-                    const double left = column.align == Align::Right
-                        ? x + column.width - CellPadX - width
-                        : x + CellPadX;
-                    TextBox box;
-                    box.rect = QRectF(left, lineTop, width, cell.lineHeight);
-                    box.cell = cellRect;
-                    box.text = line;
-                    box.align = column.align;
-                    box.font = cell.font;
-                    box.row = r + 1;
-                    box.column = c + 1;
-                    page().boxes << box;
-                }
-                lineTop += cell.lineHeight;
+        for (;;) {
+            const double room = bodyBottom() - m_y - 2 * CellPadY;
+            bool rest = false; // lines left over for the next page
+            QList<int> counts;
+            double tallest = 0;
+            for (int c = 0; c < row.cells.size(); ++c) {
+                const RowLayout::CellLines& cell = row.cells[c];
+                const int left = int(cell.lines.size()) - next[c];
+                int fit = cell.lineHeight > 0 ? int(std::floor(room / cell.lineHeight + 1e-9)) : left;
+                fit = std::clamp(fit, 0, left);
+                if (fit < left)
+                    rest = true;
+                counts << fit;
+                tallest = std::max(tallest, fit * cell.lineHeight);
             }
-            x += column.width;
+            if (m_y <= bodyTop()) {
+                // On an empty page every cell prints at least a line, even
+                // one taller than the page, or the row would never end.
+                for (int c = 0; c < counts.size(); ++c)
+                    if (counts[c] == 0 && next[c] < row.cells[c].lines.size()) {
+                        counts[c] = 1;
+                        tallest = std::max(tallest, row.cells[c].lineHeight);
+                    }
+                rest = false;
+                for (int c = 0; c < counts.size(); ++c)
+                    if (next[c] + counts[c] < row.cells[c].lines.size())
+                        rest = true;
+            }
+            const double height = rest ? std::max(double(bodyBottom() - m_y), std::ceil(tallest + 2 * CellPadY))
+                                       : std::ceil(tallest + 2 * CellPadY);
+            placeRowLines(columns, row, next, counts, height, r + 1);
+            for (int c = 0; c < counts.size(); ++c)
+                next[c] += counts[c];
+            m_y += height;
+            rowBottoms << m_y;
+            if (!rest)
+                break;
+            breakPage();
         }
-        m_y += row.height;
-        rowBottoms << m_y;
     }
     drawBorders(columns, segmentTop, rowBottoms);
+}
+
+bool Document::firstLinesFit(const RowLayout& row) const
+{
+    const double room = bodyBottom() - m_y - 2 * CellPadY;
+    for (const RowLayout::CellLines& cell : row.cells)
+        if (!cell.lines.isEmpty() && cell.lineHeight > room)
+            return false;
+    return true;
+}
+
+void Document::placeRowLines(const QList<Column>& columns, const RowLayout& row, const QList<int>& first,
+                             const QList<int>& counts, double height, int rowNumber)
+{
+    double x = m_marginLeft;
+    for (int c = 0; c < columns.size(); ++c) {
+        const Column& column = columns[c];
+        const RowLayout::CellLines& cell = row.cells[c];
+        const QRectF cellRect(x, m_y, column.width, height);
+        const QFontMetricsF metrics(qtFont(cell.font));
+        double lineTop = m_y + CellPadY;
+        for (int i = first[c]; i < first[c] + counts[c]; ++i) {
+            const QString& line = cell.lines[i];
+            if (!line.isEmpty()) {
+                const double width = metrics.horizontalAdvance(line);
+                const double left = column.align == Align::Right
+                    ? x + column.width - CellPadX - width
+                    : x + CellPadX;
+                TextBox box;
+                box.rect = QRectF(left, lineTop, width, cell.lineHeight);
+                box.cell = cellRect;
+                box.text = line;
+                box.align = column.align;
+                box.font = cell.font;
+                box.row = rowNumber;
+                box.column = c + 1;
+                page().boxes << box;
+            }
+            lineTop += cell.lineHeight;
+        }
+        x += column.width;
+    }
 }
 
 void Document::drawBorders(const QList<Column>& columns, double top, const QList<double>& rowBottoms)
@@ -400,8 +543,9 @@ int Document::measureTable(const QList<Column>& columns, const QList<QStringList
     // The cell hook may change the type; a measurement leaves it as it was.
     const Font saved = m_font;
     double y = m_open ? m_y : bodyTop();
+    const QList<Column> fitted = fittedColumns(columns);
     for (int r = 0; r < rows.size(); ++r)
-        y += layoutRow(columns, rows[r], r + 1).height;
+        y += layoutRow(fitted, rows[r], r + 1).height;
     m_font = saved;
     return qRound(y);
 }

@@ -140,7 +140,8 @@ public:
     // its format cannot be read.
     bool addTable(const QString& tableText);
     // The same with the cells given as they are: a "|" or ";" in a cell is
-    // just text.
+    // just text. A table wider than the body is narrowed to it, its columns
+    // in proportion; a row taller than a page goes on over the next pages.
     void addTable(const QList<Column>& columns, const QList<QStringList>& rows);
     // A paragraph across the body width in the current type; "\n" breaks lines.
     void addParagraph(const QString& text);
@@ -168,6 +169,10 @@ public:
 private:
     struct RowLayout;
     RowLayout layoutRow(const QList<Column>& columns, const QStringList& cells, int rowNumber);
+    QList<Column> fittedColumns(const QList<Column>& columns) const;
+    bool firstLinesFit(const RowLayout& row) const;
+    void placeRowLines(const QList<Column>& columns, const RowLayout& row, const QList<int>& first,
+                       const QList<int>& counts, double height, int rowNumber);
     void beginPage();
     void finishPage();
     void ensurePage();

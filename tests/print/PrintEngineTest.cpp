@@ -203,7 +203,10 @@ TEST_P(PageBreaks, RowsThatDoNotFitStartTheNextPage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Orientations, PageBreaks,
-                         ::testing::Values(print::Orientation::Portrait, print::Orientation::Landscape));
+                         ::testing::Values(print::Orientation::Portrait, print::Orientation::Landscape),
+                         [](const auto& info) {
+                             return info.param == print::Orientation::Landscape ? "Landscape" : "Portrait";
+                         });
 
 TEST(Layout, LandscapeSwapsThePaperAndHoldsFewerRows)
 {
@@ -299,6 +302,71 @@ TEST(Layout, ParagraphsWrapToTheBodyAndBreakPages)
     EXPECT_EQ(doc.pages().last().bodyTexts().last(), "last line");
 }
 
+TEST(Layout, ARowTallerThanAPageGoesOnOverTheNextPages)
+{
+    Document doc;
+    doc.setTableBorder(TableBorder::Box);
+    doc.startDoc();
+    doc.addTable({{1200}, {1500}}, {{"Call 1", "short"}});
+    QStringList words;
+    for (int i = 0; i < 900; ++i)
+        words << QString("word%1").arg(i);
+    doc.addTable({{1200}, {4000}}, {{"Notes", words.join(' ')}, {"After", "the notes"}});
+    doc.endDoc();
+    ASSERT_GE(doc.pageCount(), 3);
+
+    const int bottom = doc.pageHeight() - doc.marginBottom();
+    QStringList printed;
+    for (const print::Page& page : doc.pages()) {
+        for (const TextBox& box : bodyBoxes(page)) {
+            EXPECT_LE(box.rect.bottom(), bottom) << box.text.toStdString() << " on page " << page.number;
+            EXPECT_LE(box.cell.bottom(), bottom);
+            if (box.row == 1 && box.column == 2 && box.text != "short")
+                printed << box.text;
+        }
+        for (const QLineF& line : page.lines)
+            EXPECT_LE(std::max(line.y1(), line.y2()), bottom);
+    }
+    // Every word once, in order: nothing is lost at the breaks.
+    EXPECT_EQ(printed.join(' ').split(' '), words);
+    // The long row starts under the first table rather than on a page of its own.
+    EXPECT_NE(findBox(doc.pages().first(), "Notes"), nullptr);
+    EXPECT_NE(findBox(doc.pages().last(), "After"), nullptr);
+}
+
+TEST(Layout, ATypeTallerThanThePageStillEnds)
+{
+    // No line of the second cell fits any page: each page takes one of them.
+    Document doc;
+    doc.startDoc();
+    doc.setCellHook([](Document& d, int, int column, const QString&) { d.setFontSize(column == 2 ? 900 : 10); });
+    doc.addTable({{3000}, {3000}}, {{"one two three", "x\ny"}});
+    doc.endDoc();
+    QStringList texts;
+    for (const print::Page& page : doc.pages())
+        texts << page.bodyTexts();
+    EXPECT_EQ(texts, (QStringList{"one two three", "x", "y"}));
+    EXPECT_EQ(doc.pageCount(), 2);
+}
+
+TEST(Layout, ATableWiderThanTheBodyIsNarrowedToIt)
+{
+    Document doc;
+    doc.startDoc();
+    doc.addTable({{6000}, {3000}, {9000, Align::Right}}, {{"a", "b", "c"}});
+    const print::Page& page = doc.pages().first();
+    const TextBox* a = findBox(page, "a");
+    const TextBox* b = findBox(page, "b");
+    const TextBox* c = findBox(page, "c");
+    ASSERT_TRUE(a && b && c);
+    const double right = doc.pageWidth() - doc.marginRight();
+    EXPECT_DOUBLE_EQ(a->cell.left(), doc.marginLeft());
+    EXPECT_DOUBLE_EQ(c->cell.right(), right);
+    EXPECT_NEAR(a->cell.width() / doc.bodyWidth(), 6000.0 / 18000, 0.001);
+    EXPECT_NEAR(b->cell.width() / doc.bodyWidth(), 3000.0 / 18000, 0.001);
+    EXPECT_NEAR(c->rect.right(), right - (a->rect.left() - a->cell.left()), 0.01) << "still right-aligned";
+}
+
 // --- header and footer --------------------------------------------------
 
 TEST(HeaderFooter, ThreePartsWithThePageNumber)
@@ -357,6 +425,63 @@ TEST(HeaderFooter, AFooterSetAfterANewPageBelongsToThatPage)
     EXPECT_EQ(doc.pages()[1].footer[2], "Page: 2");
     EXPECT_EQ(doc.pages()[2].footer, (QStringList{"now", "", ""}));
 }
+
+struct FitCase {
+    const char* name;
+    QString parts;
+};
+
+class HeaderFit : public ::testing::TestWithParam<FitCase> {};
+
+// However long its parts, a header keeps them apart, inside the body's
+// width and in the top margin, and loses no word of any part.
+TEST_P(HeaderFit, PartsDoNotOverlapAndKeepEveryWord)
+{
+    const QString longHeading = "Current Requests Listing for the Northern Region Sales and Marketing "
+                                "Departments in the Third Quarter";
+    QString parts = GetParam().parts;
+    parts.replace("LONG", longHeading);
+    Document doc;
+    doc.setHeaderFont(print::Font{"Arial", 11, true});
+    doc.setHeader(parts);
+    doc.startDoc();
+    doc.endDoc();
+    const print::Page& page = doc.pages().first();
+    const QStringList expected = print::headerParts(parts, 1);
+
+    const double left = doc.marginLeft();
+    const double right = doc.pageWidth() - doc.marginRight();
+    QList<TextBox> boxes[3];
+    for (const TextBox& box : page.boxes) {
+        ASSERT_EQ(box.role, TextBox::Role::Header);
+        EXPECT_GE(box.rect.left(), left - 0.5) << box.text.toStdString();
+        EXPECT_LE(box.rect.right(), right + 0.5) << box.text.toStdString();
+        EXPECT_GE(box.rect.top(), 0);
+        EXPECT_LE(box.rect.bottom(), doc.marginTop());
+        boxes[int(box.align)] << box;
+    }
+    for (int i = 0; i < 3; ++i) {
+        QStringList lines;
+        for (const TextBox& box : boxes[i])
+            lines << box.text;
+        EXPECT_EQ(lines.join(' '), expected[i]) << "part " << i;
+    }
+    for (int i = 0; i < 3; ++i)
+        for (int j = i + 1; j < 3; ++j)
+            for (const TextBox& a : boxes[i])
+                for (const TextBox& b : boxes[j])
+                    EXPECT_FALSE(a.rect.intersects(b.rect)) << a.text.toStdString() << " / " << b.text.toStdString();
+    if (!boxes[int(Align::Centre)].isEmpty())
+        EXPECT_NEAR(boxes[int(Align::Centre)].first().rect.center().x(), (left + right) / 2, 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeaderFit,
+    ::testing::Values(FitCase{"LongHeadingAndPageNumber", "|LONG|Page %d"},
+                      FitCase{"LongHeadingBetweenLongSides", "Orvane Help Desk Services Ltd|LONG|Printed 21/12/2024 by jsmith"},
+                      FitCase{"LongLeftAndRightNoCentre", "LONG||LONG"},
+                      FitCase{"LongHeadingAlone", "|LONG LONG|"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- borders -------------------------------------------------------------
 
