@@ -15,7 +15,8 @@ struct WorkingDay {
 
 // Business hours between start and finish inside the working day, Saturdays
 // and Sundays skipped unless they count. Negative when the finish is earlier
-// on the same day; 0 when it is on an earlier date. A pure computation.
+// on the same day; 0 when it is on an earlier date or either date-time is
+// missing (invalid). A pure computation.
 double ElapsedBusinessHours(const QDateTime& start, const QDateTime& finish,
                             const WorkingDay& day = {});
 

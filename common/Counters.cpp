@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QThread>
 #include <functional>
+#include <limits>
 #include <optional>
 
 namespace orvane {
@@ -95,10 +96,12 @@ std::int32_t GetNextNumber(db::Database& database, const QString& counter)
     auto result = inTransaction(database, [&]() -> std::int32_t {
         // The first write takes the database's write lock, so the read and
         // the insert below happen with no other writer in between.
+        // A counter at the top of the long range stays there: the insert
+        // below then fails on the existing key and the result is 0.
         int changed = database.Execute(
             QStringLiteral("UPDATE Counters SET LastNumber = LastNumber + 1 "
-                           "WHERE FileName = ? AND LastNumber Is Not Null"),
-            {counter});
+                           "WHERE FileName = ? AND LastNumber Is Not Null AND LastNumber < ?"),
+            {counter, qint64(std::numeric_limits<std::int32_t>::max())});
         if (changed == 0) {
             // Either no row yet, or a row whose LastNumber is empty.
             int emptied = database.Execute(

@@ -13,6 +13,7 @@ namespace orvane {
 namespace {
 
 constexpr int kMaxTextLength = 159; // the profile buffer is 160 with its NUL
+const QByteArray kBom("\xEF\xBB\xBF");
 
 // One line of the file with its ending, kept as raw bytes so that a write
 // gives every other line back exactly as it was.
@@ -24,7 +25,9 @@ struct Line {
 QList<Line> splitLines(const QByteArray& data)
 {
     QList<Line> lines;
-    qsizetype start = 0;
+    // A file saved by a Windows editor may begin with a UTF-8 byte-order
+    // mark; it is kept for the write but is no part of the first line.
+    qsizetype start = data.startsWith(kBom) ? kBom.size() : 0;
     while (start < data.size()) {
         qsizetype nl = data.indexOf('\n', start);
         if (nl < 0) {
@@ -229,7 +232,7 @@ std::int16_t WriteIniValueTo(const QString& file, const QString& section, const 
         }
     }
 
-    QByteArray out;
+    QByteArray out = data.startsWith(kBom) ? kBom : QByteArray();
     for (const Line& l : lines)
         out += l.text + l.ending;
 

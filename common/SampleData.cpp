@@ -6,8 +6,10 @@
 #include "db/Database.h"
 
 #include <QDateTime>
+#include <QMap>
 #include <QStringList>
 #include <QVariantList>
+#include <cmath>
 #include <random>
 
 namespace orvane {
@@ -206,7 +208,11 @@ void addReferenceData(db::Database& d)
           {"SW-24P", "NETWORK", "24-port managed switch", Yes, "IT-CAPEX", "NETLINE", 410.0, 20.0,
            "CISCO", 730, Null, "C1000-24"},
           {"WIFI-AP", "NETWORK", "Wireless access point", Yes, "IT-CAPEX", "NETLINE", 240.0, 20.0,
-           "CISCO", 730, Null, "AP-9115"}});
+           "CISCO", 730, Null, "AP-9115"},
+          {"MONITOR", "PC", "Dell 24 inch monitor", Yes, "IT-CAPEX", "COMPUDIRECT", 149.0, 20.0,
+           "DELL", 1095, Null, "P2422H"},
+          {"DOCK", "PC", "Dell USB-C docking station", No, "IT-CAPEX", "COMPUDIRECT", 189.0, 20.0,
+           "DELL", 365, Null, "WD19"}});
 }
 
 void addPeople(db::Database& d)
@@ -218,8 +224,9 @@ void addPeople(db::Database& d)
           {"NETWORK", "Network services", "Lena Fischer", "x2040", No, "lfischer", Null, Null}});
     int ext = 2001;
     for (const Person& p : kStaff) {
+        const QString phone = QStringLiteral("x%1").arg(ext++);
         insert(d, QStringLiteral("Personnel"),
-               {p.name, p.group, QStringLiteral("x%1").arg(ext++), Yes, p.userId,
+               {p.name, p.group, phone, Yes, p.userId,
                 QString::fromLatin1(p.group) == QLatin1String("NETWORK")
                     ? QStringLiteral("Switches, wireless, firewalls")
                     : QString::fromLatin1(p.group) == QLatin1String("APPS")
@@ -229,7 +236,7 @@ void addPeople(db::Database& d)
         // Support staff are users as well: their mail address is the one
         // the group notices go to.
         insert(d, QStringLiteral("Users"),
-               {p.userId, p.name, "IT", Null, "HQ", "x2000", p.userId, No, "3-NORMAL", Null, Null,
+               {p.userId, p.name, "IT", Null, "HQ", phone, p.userId, No, "3-NORMAL", Null, Null,
                 QStringLiteral("%1@example.com").arg(QString::fromLatin1(p.userId))});
     }
     for (const EndUser& u : kUsers) {
@@ -244,6 +251,18 @@ void addPeople(db::Database& d)
     rows(d, "Escalation", {{"MGMT"}, {"SUPPORT"}});
     rows(d, "Escalation_List",
          {{"MGMT", "amorgan"}, {"MGMT", "omartin"}, {"SUPPORT", "amorgan"}, {"SUPPORT", "pshah"}});
+}
+
+QString productModel(const QString& product)
+{
+    static const QMap<QString, QString> models{
+        {QStringLiteral("LATITUDE"), QStringLiteral("5440")},
+        {QStringLiteral("LJ4250"), QStringLiteral("4250n")},
+        {QStringLiteral("OPTIPLEX"), QStringLiteral("7010")},
+        {QStringLiteral("SW-24P"), QStringLiteral("C1000-24")},
+        {QStringLiteral("WIFI-AP"), QStringLiteral("AP-9115")},
+    };
+    return models.value(product);
 }
 
 void addInventory(db::Database& d, const QDateTime& now)
@@ -282,7 +301,7 @@ void addInventory(db::Database& d, const QDateTime& now)
         insert(d, QStringLiteral("Items"),
                {QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')), product,
                 isNet ? "NETWORK" : isPc ? (product == QLatin1String("LATITUDE") ? "LAPTOP" : "PC") : "PRINTER",
-                isNet ? "C1000" : "std", Null, it.serial, QStringLiteral("A%1").arg(1000 + n), "CORP",
+                productModel(product), Null, it.serial, QStringLiteral("A%1").arg(1000 + n), "CORP",
                 owner ? QVariant(user) : Null, owner ? QVariant(owner->dept) : Null,
                 owner && *owner->sub ? QVariant(owner->sub) : Null, owner ? QVariant(owner->loc) : "HQ",
                 owner ? QVariant(QStringLiteral("PC-%1").arg(user.toUpper())) : Null,
@@ -303,7 +322,7 @@ void addInventory(db::Database& d, const QDateTime& now)
           {"000006", "000005", "SW-24P", "Warehouse bay switch"}});
     rows(d, "Item_Configuration",
          {{"000001", 1, "MON-22A", "MONITOR", "P2422H", "24 inch monitor"},
-          {"000001", 2, "DOCK-1", Null, "WD19", "USB-C dock"}});
+          {"000001", 2, "DOCK-1", "DOCK", "WD19", "USB-C dock"}});
     rows(d, "Software_Licenses",
          {{"MS-OFF-2291", QDateTime(today.addMonths(-10), QTime(0, 0)), "OUTLOOK", "SOFTSOURCE", 50,
            "Volume licence, renewed yearly"},
@@ -372,6 +391,16 @@ void addTemplates(db::Database& d, const QDateTime& now)
           {"Printer fault", 1, "DESKTOP", Null, "Inspect the printer on site", 0.5, 35.0}});
 }
 
+// The escalation list that a request of the priority takes by default.
+QVariant escalationOf(const QString& priority)
+{
+    if (priority == QLatin1String("1-URGENT"))
+        return QStringLiteral("MGMT");
+    if (priority == QLatin1String("4-LOW"))
+        return Null;
+    return QStringLiteral("SUPPORT");
+}
+
 struct Counts {
     int lastRequest = 0;
 };
@@ -384,13 +413,20 @@ void addRequests(db::Database& d, const QDateTime& now, Counts* counts)
     const int completed = 30;
     const int outstanding = 28;
     int number = 0;
+    size_t linkedProblem = 0;
     for (int i = 0; i < completed + outstanding; ++i) {
         const bool done = i < completed;
         ++number;
-        const Problem& p = kProblems[size_t(pick(int(std::size(kProblems))))];
+        // The two linked outstanding requests report the same fault.
+        const size_t problem = size_t(pick(int(std::size(kProblems))));
+        if (i != completed + 1)
+            linkedProblem = problem;
+        const Problem& p = kProblems[linkedProblem];
         const EndUser& u = kUsers[size_t(pick(int(std::size(kUsers))))];
         const QString priority = QString::fromLatin1(kPriorities[size_t(pick(5))]);
-        const int age = done ? 60 - i * 2 : (completed + outstanding - i) / 2;
+        // At least two working days old, so that its work so far lies
+        // before the moment the sample is made.
+        const int age = done ? 60 - i * 2 : 2 + (completed + outstanding - 1 - i) / 2;
         const QDateTime requested = daysBack(now, age, 9 + pick(7), pick(4) * 15);
         QString person;
         for (const Person& s : kStaff)
@@ -448,12 +484,12 @@ void addRequests(db::Database& d, const QDateTime& now, Counts* counts)
             v[19] = p.group;
             v[20] = person;
         }
-        v[25] = priority.startsWith(QLatin1Char('1')) ? "MGMT" : "SUPPORT";
+        v[25] = escalationOf(priority);
         v[31] = allocated ? QVariant(0.5) : Null;
         v[32] = hours;
         v[33] = cost;
         if (done) {
-            const double lead = ElapsedBusinessHours(requested, completedAt);
+            const double lead = std::round(ElapsedBusinessHours(requested, completedAt) * 100.0) / 100.0;
             v[26] = completedAt;
             v[27] = p.resolutionCode;
             v[28] = p.resolution;
@@ -469,17 +505,20 @@ void addRequests(db::Database& d, const QDateTime& now, Counts* counts)
         if (allocated)
             logged += QStringLiteral("Allocated to: ") + QString::fromLatin1(p.group) + QLatin1Char(',')
                 + person + QStringLiteral(" at ") + allocatedAt.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
-        insert(d, QStringLiteral("Request_AuditTrail"), {number, requested, "amorgan", "Logged", logged});
+        insert(d, QStringLiteral("Request_AuditTrail"), {number, requested, "admin", "Logged", logged});
         if (done) {
             insert(d, QStringLiteral("Request_AuditTrail"),
-                   {number, completedAt, "amorgan", "Closed",
+                   {number, completedAt, "admin", "Closed",
                     QStringLiteral("Code: %1; Desc: %2 Date/Time: %3")
                         .arg(QString::fromLatin1(p.resolutionCode), QString::fromLatin1(p.resolution),
                              completedAt.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")))});
-            if (i % 4 == 0)
+            if (i % 4 == 0) {
+                const QDateTime surveyed = addBusiness(completedAt, 4.0);
                 insert(d, QStringLiteral("Survey"),
-                       {number, addBusiness(completedAt, 4.0), "amorgan", i % 8 == 0 ? 0 : 1,
-                        i % 8 == 0 ? "Very quick, thank you" : "Fine", 4.0});
+                       {number, surveyed, "admin", i % 8 == 0 ? 0 : 1,
+                        i % 8 == 0 ? "Very quick, thank you" : "Fine",
+                        ElapsedBusinessHours(completedAt, surveyed)});
+            }
         }
     }
     // Two linked outstanding requests: the same fault reported twice.
@@ -564,7 +603,11 @@ bool AddAdministrator(db::Database& database, const QString& userId, const QStri
 
 void AddSampleData(db::Database& database)
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    AddSampleData(database, QDateTime::currentDateTime());
+}
+
+void AddSampleData(db::Database& database, const QDateTime& now)
+{
     db::Transaction tx(database);
     addReferenceData(database);
     addPeople(database);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 namespace db {
@@ -22,7 +23,9 @@ bool AddAdministrator(db::Database& database, const QString& userId, const QStri
 // items, contracts, licences, a purchase order and requisition, templates,
 // a few dozen outstanding and completed requests with their activities and
 // audit trail, solutions, column metadata and the colour names. Dates are
-// laid out backwards from now. Throws db::Error.
+// laid out backwards from now (or from the moment given), none after it.
+// Throws db::Error.
 void AddSampleData(db::Database& database);
+void AddSampleData(db::Database& database, const QDateTime& now);
 
 } // namespace orvane

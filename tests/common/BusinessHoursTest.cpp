@@ -61,3 +61,12 @@ TEST(BusinessHours, MinutesGiveFractions)
     EXPECT_NEAR(ElapsedBusinessHours(s, s.addSecs(30 * 60)), 0.5, 1e-9);
     EXPECT_NEAR(ElapsedBusinessHours(s, s.addSecs(45 * 60 + 36)), 0.76, 1e-9);
 }
+
+TEST(BusinessHours, MissingDateTimeCountsNoHours)
+{
+    // A request read with an empty Requested or Completed column.
+    const QDateTime set(QDate(2024, 6, 4), QTime(10, 0));
+    EXPECT_EQ(ElapsedBusinessHours(QDateTime(), set), 0.0);
+    EXPECT_EQ(ElapsedBusinessHours(set, QDateTime()), 0.0);
+    EXPECT_EQ(ElapsedBusinessHours(QDateTime(), QDateTime()), 0.0);
+}

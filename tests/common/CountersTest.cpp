@@ -59,6 +59,14 @@ TEST_F(CountersTest, EmptyLastNumberGivesZeroThenOne)
     EXPECT_EQ(GetNextNumber("Orders"), 1);
 }
 
+TEST_F(CountersTest, CounterAtTheTopOfTheLongRangeGivesZeroAndStays)
+{
+    setLast("Orders", 2147483646);
+    EXPECT_EQ(GetNextNumber("Orders"), 2147483647);
+    EXPECT_EQ(GetNextNumber("Orders"), 0);
+    EXPECT_EQ(last("Orders"), "2147483647");
+}
+
 TEST_F(CountersTest, MissingTableOrDatabaseGivesZero)
 {
     m_db->DeleteTable("Counters");

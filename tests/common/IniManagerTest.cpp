@@ -183,3 +183,11 @@ TEST_F(IniTest, NamedFileUsesTheSameRules)
     EXPECT_EQ(ReadIniValueFrom(file, "SETTINGS", "dbfile", "A"), "/srv/orvane3.mdb");
     EXPECT_EQ(ReadIniValue("Settings", "DBFile", "A"), "");
 }
+
+TEST_F(IniTest, ByteOrderMarkOfAWindowsEditorIsNoPartOfTheFirstSection)
+{
+    writeFile("\xEF\xBB\xBF[Orvane]\r\nDBPath=/srv/orvane\r\n");
+    EXPECT_EQ(ReadIniValue("Orvane", "DBPath", "A"), "/srv/orvane");
+    ASSERT_NE(WriteIniValue("Orvane", "DBPath", "/srv/new"), 0);
+    EXPECT_EQ(readFile(), QByteArray("\xEF\xBB\xBF[Orvane]\r\nDBPath=/srv/new\r\n"));
+}
