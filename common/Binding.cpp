@@ -1,5 +1,6 @@
 #include "common/Binding.h"
 
+#include "common/FilterSql.h"
 #include "common/InputForm.h"
 #include "common/Lookups.h"
 #include "common/Session.h"
@@ -63,22 +64,39 @@ void SetFieldLengths(ui::Form& window)
     }
 }
 
+namespace {
+
+// A record source that names a table rather than holding a statement.
+bool IsTableName(const QString& source)
+{
+    const QString name = source.trimmed();
+    if (name.startsWith(u'[') && name.endsWith(u']'))
+        return name.indexOf(u']') == name.size() - 1;
+    return !name.isEmpty() && !name.contains(u' ') && !name.contains(u';');
+}
+
+} // namespace
+
 bool SetRecordSource(ui::Form& window, QString& statement)
 {
     auto* data = window.findChild<ui::DataControl*>(QStringLiteral("Data1"));
     for (;;) {
-        QString failure;
-        try {
-            if (!data)
-                throw db::Error(db::err::Other, QStringLiteral("Object variable not set"));
-            data->SetDatabaseName(DatabaseFile(session().DatabasePath));
-            data->SetRecordSource(statement);
-            data->Refresh();
-            return true;
-        } catch (const db::Error& e) {
-            if (e.number() == db::err::PathNotFound)
+        // The statement may be the user's own (a filter, or a correction
+        // typed below): it only ever reads.
+        QString failure = IsTableName(statement) ? QString() : ReadOnlyStatementError(statement);
+        if (failure.isEmpty()) {
+            try {
+                if (!data)
+                    throw db::Error(db::err::Other, QStringLiteral("Object variable not set"));
+                data->SetDatabaseName(DatabaseFile(session().DatabasePath));
+                data->SetRecordSource(statement);
+                data->Refresh();
                 return true;
-            failure = e.text();
+            } catch (const db::Error& e) {
+                if (e.number() == db::err::PathNotFound)
+                    return true;
+                failure = e.text();
+            }
         }
         statement = ShowInputBox(QStringLiteral("An error occurred processing an SQL statement: ") + failure
                                      + QStringLiteral("\n\nCorrect the statement and click OK."),

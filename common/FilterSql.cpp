@@ -1,5 +1,7 @@
 #include "common/FilterSql.h"
 
+#include "common/Binding.h"
+
 #include "common/CriteriaWhere.h"
 #include "common/InputForm.h"
 #include "common/Session.h"
@@ -187,29 +189,7 @@ FilterStatement BuildFilterStatement(const FilterQuery& query)
 
 bool SetCheckedRecordSource(ui::Form& window, QString& statement)
 {
-    auto* data = window.findChild<ui::DataControl*>(QStringLiteral("Data1"));
-    for (;;) {
-        QString failure = ReadOnlyStatementError(statement);
-        if (failure.isEmpty()) {
-            try {
-                if (!data)
-                    throw db::Error(db::err::Other, QStringLiteral("Object variable not set"));
-                data->SetDatabaseName(DatabaseFile(session().DatabasePath));
-                data->SetRecordSource(statement);
-                data->Refresh();
-                return true;
-            } catch (const db::Error& e) {
-                if (e.number() == db::err::PathNotFound)
-                    return true;
-                failure = e.text();
-            }
-        }
-        statement = ShowInputBox(QStringLiteral("An error occurred processing an SQL statement: ") + failure
-                                     + QStringLiteral("\n\nCorrect the statement and click OK."),
-                                 QStringLiteral("Selection Error"), statement, &window);
-        if (statement.isEmpty())
-            return false;
-    }
+    return SetRecordSource(window, statement);
 }
 
 } // namespace orvane

@@ -62,10 +62,9 @@ struct FilterStatement {
 // condition, which is put in parentheses before the restriction is joined.
 FilterStatement BuildFilterStatement(const FilterQuery& query);
 
-// SetRecordSource for statements that come from the user (the filter's
-// result and its corrections in the "Selection Error" box): a statement
+// The same as SetRecordSource, which checks every statement it runs: one
 // that would change anything is not run, and the user is told why in the
-// same correction box. Same result as SetRecordSource.
+// "Selection Error" correction box.
 bool SetCheckedRecordSource(ui::Form& window, QString& statement);
 
 } // namespace orvane

@@ -126,6 +126,29 @@ TEST_F(BindingTest, CancellingTheCorrectionEmptiesTheStatement)
     EXPECT_TRUE(SetRecordSource(w.form, good));   // no dialog for a working statement
 }
 
+TEST_F(BindingTest, ACorrectionThatWouldChangeRowsIsRefusedAndRunsNothing)
+{
+    execute("INSERT INTO Departments (Department) VALUES ('FIN')");
+    Window w;
+    QString statement = "SELECT * FROM Departmentz";
+    QStringList corrections{"DELETE * FROM Departments", "SELECT * FROM Departments; DELETE FROM Departments",
+                            "SELECT * FROM Departments"};
+    QStringList shown;
+    for (int i = 0; i < corrections.size(); ++i) {
+        script.Dialog("InputForm", [&, i](QWidget* dialog) {
+            auto* text = dialog->findChild<QPlainTextEdit*>("Text1");
+            shown << text->toPlainText();
+            text->setPlainText(corrections[i]);
+            dialog->findChild<QPushButton*>("okf")->click();
+        });
+    }
+    EXPECT_TRUE(SetRecordSource(w.form, statement));
+    // Each refused correction came back to the box to be corrected again.
+    EXPECT_EQ(shown, QStringList({"SELECT * FROM Departmentz", corrections[0], corrections[1]}));
+    ASSERT_NE(w.data1->Recordset(), nullptr);
+    EXPECT_EQ(w.data1->Recordset()->Text(0), "FIN");
+}
+
 TEST_F(BindingTest, LoadDropDownFillsInKeyOrderAndLeavesAListOfAnEmptyTable)
 {
     QComboBox list;
