@@ -197,7 +197,7 @@ bool MainForm::CheckStartParameters()
 
 bool MainForm::SignOnMail()
 {
-    m_transport.Configure(ServerTransportConfig(m_params.User), m_params.Password);
+    m_transport.Configure(ServerTransportConfig(m_params.User, m_dbPath), m_params.Password);
     const mail::Status status = m_mailbox->SignOn();
     if (status.ok())
         return true;

@@ -58,7 +58,8 @@ private:
 
 // The server's transport: the settings section "MailTransport", with the
 // Responder login filling what it leaves open (the own address of a
-// Maildir mailbox, the SMTP/IMAP user).
-mail::TransportConfig ServerTransportConfig(const QString& responderUser);
+// Maildir mailbox, the SMTP/IMAP user) and, as in the desk programs, the
+// folder "Mail" beside the database as the Maildir root.
+mail::TransportConfig ServerTransportConfig(const QString& responderUser, const QString& dbPath);
 
 } // namespace orvane

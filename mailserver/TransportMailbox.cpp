@@ -4,6 +4,8 @@
 #include "mail/MailTransport.h"
 #include "mail/Mime.h"
 
+#include <QDir>
+
 namespace orvane {
 
 TransportMailbox::TransportMailbox(mail::TransportConfig config, QString password)
@@ -91,11 +93,15 @@ mail::Status TransportMailbox::Send(const mail::OutgoingMessage& message)
     return m_transport->send(wire, m_config.address, mail::envelopeRecipients(message));
 }
 
-mail::TransportConfig ServerTransportConfig(const QString& responderUser)
+mail::TransportConfig ServerTransportConfig(const QString& responderUser, const QString& dbPath)
 {
     mail::TransportConfig config = mail::configFromSettings([](const QString& key) {
         return ReadIniValue(QStringLiteral("MailTransport"), key, QStringLiteral("S"));
     });
+    // The desk programs' default mail folder, so that mail they send to the
+    // server's address lands in its inbox without further settings.
+    if (config.mailRoot.isEmpty() && !dbPath.isEmpty())
+        config.mailRoot = QDir(dbPath).filePath(QStringLiteral("Mail"));
     if (config.address.isEmpty())
         config.address = responderUser;
     if (config.kind == mail::TransportKind::Smtp && config.smtpUser.isEmpty())

@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -116,6 +118,36 @@ TEST_F(Windows, RunningTicksProcessTheInboxAndCountersSurviveStopAndStart)
     form.UnloadForm();
     EXPECT_FALSE(mailbox.signedOn);
     EXPECT_FALSE(form.Server().TablesOpen());
+}
+
+// No mail settings at all: the server reads the Maildir inbox in the folder
+// "Mail" beside the database, where the desk programs deliver by default.
+TEST_F(Windows, WithoutMailSettingsTheInboxIsBesideTheDatabase)
+{
+    const QString inbox = dir.filePath(QStringLiteral("Mail/helpdesk@example.org/new"));
+    ASSERT_TRUE(QDir().mkpath(inbox));
+    QFile file(inbox + QStringLiteral("/1700000001.1.test"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("From: Ann Archer <ann@example.org>\r\nTo: helpdesk@example.org\r\nSubject: New Request\r\n"
+               "Message-ID: <window-1@example.org>\r\n\r\nScreen is black\r\n");
+    file.close();
+
+    orvane::MainForm form;
+    form.LoadForm();
+    form.NotifyActivated();
+    form.Parameters().User = QStringLiteral("helpdesk@example.org");
+    form.Parameters().Header[0] = QStringLiteral("New Request");
+    Child<QPushButton>(form, "cmdButton(1)")->click();
+    ASSERT_TRUE(form.IsRunning());
+    QMetaObject::invokeMethod(form.Timer1(), "timeout", Qt::DirectConnection);
+
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT UserId FROM Current_Requests WHERE Description = ?"),
+                     {QStringLiteral("Screen is black\r\n")})
+                  .toString(),
+              QStringLiteral("ann"));
+    EXPECT_EQ(Child<QLabel>(form, "ReqCounter(0)")->text(), QStringLiteral("1"));
+    EXPECT_TRUE(QDir(inbox).isEmpty());
+    form.UnloadForm();
 }
 
 TEST_F(Windows, BothWindowsKeepTheirSizeAndHaveNoMaximiseButton)
