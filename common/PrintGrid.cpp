@@ -235,7 +235,8 @@ void PrintGrid::BuildDocument(print::Document& document)
     document.setTableBorder(static_cast<print::TableBorder>(std::max(0, m_tableBorders->currentIndex())));
     SetBodyFont(document);
     document.setHeaderFont(print::Font{QStringLiteral("Arial"), 11, true});
-    document.setHeader(QStringLiteral("|") + m_reportHeading->text() + QStringLiteral("|Page %d"));
+    // Handed over as parts, so that a "|" in the heading stays in the centre.
+    document.setHeader(QStringList{QString(), m_reportHeading->text(), QStringLiteral("Page %d")});
     document.setFooter(db::jet::Format(QDate::currentDate(), QStringLiteral("Short Date"))
                        + QStringLiteral("||") + session().LoginUserId);
     document.startDoc();

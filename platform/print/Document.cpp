@@ -97,19 +97,53 @@ QFont qtFont(const Font& font)
     return qfont;
 }
 
+namespace {
+
+// Three parts: missing ones are empty, a fourth or later piece belongs to
+// the right part.
+QStringList padParts(QStringList parts)
+{
+    while (parts.size() < 3)
+        parts << QString();
+    while (parts.size() > 3) {
+        parts[2] += u'|' + parts[3];
+        parts.removeAt(3);
+    }
+    return parts;
+}
+
+QStringList numbered(QStringList parts, int pageNumber)
+{
+    for (QString& part : parts)
+        part.replace(QStringLiteral("%d"), QString::number(pageNumber));
+    return parts;
+}
+
+} // namespace
+
 QStringList headerParts(const QString& parts, int pageNumber)
 {
-    QStringList split = parts.split(u'|');
-    // A fourth or later piece belongs to the right part.
-    while (split.size() > 3) {
-        split[2] += u'|' + split[3];
-        split.removeAt(3);
-    }
-    while (split.size() < 3)
-        split << QString();
-    for (QString& part : split)
-        part.replace(QStringLiteral("%d"), QString::number(pageNumber));
-    return split;
+    return numbered(padParts(parts.split(u'|')), pageNumber);
+}
+
+void Document::setHeader(const QString& parts)
+{
+    m_header = padParts(parts.split(u'|'));
+}
+
+void Document::setFooter(const QString& parts)
+{
+    m_footer = padParts(parts.split(u'|'));
+}
+
+void Document::setHeader(const QStringList& parts)
+{
+    m_header = padParts(parts);
+}
+
+void Document::setFooter(const QStringList& parts)
+{
+    m_footer = padParts(parts);
 }
 
 QStringList Page::bodyTexts() const
@@ -231,16 +265,15 @@ void Document::finishPage()
     if (!m_pageOpen)
         return;
     Page& current = page();
-    current.header = headerParts(m_header, current.number);
-    current.footer = headerParts(m_footer, current.number);
-    placeHeaderFooter(current, m_header, m_headerFont, true);
-    placeHeaderFooter(current, m_footer, m_headerFont, false);
+    current.header = numbered(m_header, current.number);
+    current.footer = numbered(m_footer, current.number);
+    placeHeaderFooter(current, current.header, m_headerFont, true);
+    placeHeaderFooter(current, current.footer, m_headerFont, false);
     m_pageOpen = false;
 }
 
-void Document::placeHeaderFooter(Page& target, const QString& parts, const Font& font, bool header)
+void Document::placeHeaderFooter(Page& target, const QStringList& texts, const Font& font, bool header)
 {
-    const QStringList texts = headerParts(parts, target.number);
     const QFont qfont = qtFont(font);
     const QFontMetricsF metrics(qfont);
     const double height = metrics.lineSpacing();

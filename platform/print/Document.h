@@ -113,10 +113,14 @@ public:
     void setHeaderFont(const Font& font) { m_headerFont = font; }
     const Font& headerFont() const { return m_headerFont; }
 
-    void setHeader(const QString& parts) { m_header = parts; }
-    void setFooter(const QString& parts) { m_footer = parts; }
-    QString header() const { return m_header; }
-    QString footer() const { return m_footer; }
+    // "left|centre|right"; or the three parts as they are, so that a part
+    // may hold "|" itself (a heading the user typed).
+    void setHeader(const QString& parts);
+    void setFooter(const QString& parts);
+    void setHeader(const QStringList& parts);
+    void setFooter(const QStringList& parts);
+    QString header() const { return m_header.join(u'|'); }
+    QString footer() const { return m_footer.join(u'|'); }
 
     void setTableBorder(TableBorder border) { m_border = border; }
     TableBorder tableBorder() const { return m_border; }
@@ -180,7 +184,7 @@ private:
     int bodyBottom() const;
     Page& page() { return m_pages.last(); }
     void drawBorders(const QList<Column>& columns, double top, const QList<double>& rowBottoms);
-    void placeHeaderFooter(Page& page, const QString& parts, const Font& font, bool header);
+    void placeHeaderFooter(Page& page, const QStringList& texts, const Font& font, bool header);
 
     Orientation m_orientation = Orientation::Portrait;
     QPageSize m_paper;
@@ -190,8 +194,8 @@ private:
     int m_marginBottom = 1080;
     Font m_font;
     Font m_headerFont;
-    QString m_header;
-    QString m_footer;
+    QStringList m_header{QString(), QString(), QString()};
+    QStringList m_footer{QString(), QString(), QString()};
     TableBorder m_border = TableBorder::None;
     CellHook m_cellHook;
 

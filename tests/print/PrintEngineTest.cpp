@@ -49,6 +49,13 @@ struct ParseCase {
     QList<QStringList> rows;
 };
 
+// Test lists name a case by its name, not by its bytes.
+void PrintTo(const ParseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+
 class TableTextParse : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(TableTextParse, ReadsFormatAndRows)
@@ -171,6 +178,17 @@ TEST(Layout, CellTextWithSeparatorsPrintsAsItStands)
 }
 
 class PageBreaks : public ::testing::TestWithParam<print::Orientation> {};
+
+} // namespace
+
+namespace print {
+void PrintTo(Orientation orientation, std::ostream* os)
+{
+    *os << (orientation == Orientation::Landscape ? "Landscape" : "Portrait");
+}
+} // namespace print
+
+namespace {
 
 TEST_P(PageBreaks, RowsThatDoNotFitStartTheNextPage)
 {
@@ -431,6 +449,13 @@ struct FitCase {
     QString parts;
 };
 
+// Test lists name a case by its name, not by its bytes.
+void PrintTo(const FitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+
 class HeaderFit : public ::testing::TestWithParam<FitCase> {};
 
 // However long its parts, a header keeps them apart, inside the body's
@@ -491,6 +516,13 @@ struct BorderCase {
     int horizontal; // for a table of 3 rows and 3 columns
     int vertical;
 };
+
+// Test lists name a case by its name, not by its bytes.
+void PrintTo(const BorderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 
 class Borders : public ::testing::TestWithParam<BorderCase> {};
 

@@ -294,6 +294,14 @@ TEST_F(PrintDialogs, EmptyRecordSetAndNoQualifyingColumn)
     EXPECT_EQ(m_printed[1].pages().first().footer[2], "jsmith");
 }
 
+TEST_F(PrintDialogs, AHeadingWithSeparatorsStaysInTheCentre)
+{
+    showColumns({{"RequestNo", 1200}});
+    runPrintGrid([](PrintGrid& dialog) { dialog.Printf()->click(); }, "Sales | Marketing; North");
+    ASSERT_EQ(m_printed.size(), 1u);
+    EXPECT_EQ(m_printed[0].pages().first().header, (QStringList{"", "Sales | Marketing; North", "Page 1"}));
+}
+
 TEST_F(PrintDialogs, AFailedPrintIsReported)
 {
     m_sinkWorks = false;
@@ -369,6 +377,13 @@ struct FormCase {
     std::map<QString, int> widths;
     QStringList captions;
 };
+
+// Test lists name a case by its name, not by its bytes.
+void PrintTo(const FormCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 
 class FormPrinting : public PrintDialogs, public ::testing::WithParamInterface<FormCase> {};
 
