@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 using namespace orvane;
 
 namespace {
@@ -184,6 +186,31 @@ TEST_F(ArchiveTest, ANumberAlreadyCompletedIsReplacedOnlyWhenTheOperatorSaysSo)
     EXPECT_EQ(rows("Completed_Requests")[0], archived[0]);
     EXPECT_EQ(rows("Completed_Requests")[1], second);
     EXPECT_EQ(numbers("Archived_Requests"), QList<int>{2});
+}
+
+TEST_F(ArchiveTest, ARunTellsItsStepsAndFillsTheBarToAHundred)
+{
+    struct Recorder : ArchiveObserver {
+        QStringList statuses;
+        QList<int> progress;
+        void Status(const QString& text) override { statuses << text; }
+        void Progress(int percent) override { progress << percent; }
+    } recorder;
+    ArchiveRange(appDb(), {kDay, kDay.addDays(4)}, recorder);
+    EXPECT_EQ(recorder.statuses, (QStringList{"Opening source table...", "Opening target table...",
+                                              "Archiving selected requests...",
+                                              "Archiving process complete. 10 requests archived..."}));
+    ASSERT_GE(recorder.progress.size(), 3);
+    EXPECT_EQ(recorder.progress.front(), 0);
+    EXPECT_EQ(recorder.progress.back(), -1);
+    // Moved rows leave the table: the bar is full before the last row.
+    EXPECT_EQ(recorder.progress[recorder.progress.size() - 2], 100);
+    EXPECT_TRUE(std::is_sorted(recorder.progress.begin(), recorder.progress.end() - 1));
+
+    Recorder back;
+    RestoreRange(appDb(), {kDay, kDay.addDays(4)}, back);
+    EXPECT_EQ(back.statuses.value(2), "Restoring selected requests...");
+    EXPECT_EQ(back.statuses.back(), "Restore process complete. 10 requests restored...");
 }
 
 struct DatesCase {
