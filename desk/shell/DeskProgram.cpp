@@ -2,6 +2,7 @@
 
 #include "common/OrvaneLogin.h"
 #include "common/Session.h"
+#include "desk/shell/AdminTools.h"
 #include "desk/shell/MainForm.h"
 #include "ui/Forms.h"
 
@@ -12,6 +13,7 @@ namespace orvane {
 OrvaneLogin* StartDeskProgram(bool userSupportEdition)
 {
     session().UserSupportEdition = userSupportEdition;
+    RegisterAdminTools();
     LoginProgram program;
     program.showMainWindow = [] {
         ShowDeskMainWindow();
