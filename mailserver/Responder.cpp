@@ -536,27 +536,37 @@ bool Responder::ProcessStatusEnquiry(const mail::IncomingMessage& message)
     return true;
 }
 
-bool Responder::ProcessRequestUpdate(const mail::IncomingMessage& message)
+std::optional<std::pair<RequestNumberLine, Responder::Sender>>
+Responder::ReadNamedRequest(const mail::IncomingMessage& message, const NumberLineReplies& replies)
 {
     const RequestNumberLine line = ReadRequestNumber(message.noteText);
     switch (line.result) {
     case RequestNumberLine::Result::EmptyBody:
-        m_replyText = reply::kUpdateNoBody;
-        return false;
+        m_replyText = replies.noBody;
+        return std::nullopt;
     case RequestNumberLine::Result::NoKeyword:
-        m_replyText = reply::kUpdateNoKeyword;
-        return false;
+        m_replyText = replies.noKeyword;
+        return std::nullopt;
     case RequestNumberLine::Result::NoNumber:
-        m_replyText = reply::kUpdateBadNumber;
-        return false;
+        m_replyText = replies.badNumber;
+        return std::nullopt;
     case RequestNumberLine::Result::Ok:
         break;
     }
-    const std::optional<Sender> sender = FindSender(message);
+    std::optional<Sender> sender = FindSender(message);
     if (!sender) {
         m_replyText = reply::kUnknownSender;
-        return false;
+        return std::nullopt;
     }
+    return std::make_pair(line, *sender);
+}
+
+bool Responder::ProcessRequestUpdate(const mail::IncomingMessage& message)
+{
+    const auto named = ReadNamedRequest(message, {reply::kUpdateNoBody, reply::kUpdateNoKeyword, reply::kUpdateBadNumber});
+    if (!named)
+        return false;
+    const auto& [line, sender] = *named;
     const int number = line.number;
     auto& rs = *m_requests;
     rs.Seek(QStringLiteral("="), number);
@@ -564,7 +574,7 @@ bool Responder::ProcessRequestUpdate(const mail::IncomingMessage& message)
         m_replyText = reply::UpdateNotFound(number);
         return false;
     }
-    if (!MayChangeRequest(*sender, number)) {
+    if (!MayChangeRequest(sender, number)) {
         m_replyText = reply::kUpdateNotPermitted + QString::number(number);
         return false;
     }
@@ -585,27 +595,12 @@ bool Responder::ProcessRequestUpdate(const mail::IncomingMessage& message)
 
 bool Responder::ProcessNewActivity(const mail::IncomingMessage& message)
 {
-    const RequestNumberLine line = ReadRequestNumber(message.noteText);
-    switch (line.result) {
-    case RequestNumberLine::Result::EmptyBody:
-        m_replyText = reply::kActivityNoBody;
+    const auto named = ReadNamedRequest(message, {reply::kActivityNoBody, reply::kActivityNoKeyword, reply::kActivityBadNumber});
+    if (!named)
         return false;
-    case RequestNumberLine::Result::NoKeyword:
-        m_replyText = reply::kActivityNoKeyword;
-        return false;
-    case RequestNumberLine::Result::NoNumber:
-        m_replyText = reply::kActivityBadNumber;
-        return false;
-    case RequestNumberLine::Result::Ok:
-        break;
-    }
-    const std::optional<Sender> sender = FindSender(message);
-    if (!sender) {
-        m_replyText = reply::kUnknownSender;
-        return false;
-    }
+    const auto& [line, sender] = *named;
     const int number = line.number;
-    if (!MayChangeRequest(*sender, number)) {
+    if (!MayChangeRequest(sender, number)) {
         m_replyText = reply::kActivityNotPermitted + QString::number(number);
         return false;
     }
@@ -625,11 +620,11 @@ bool Responder::ProcessNewActivity(const mail::IncomingMessage& message)
         rs.SetValue(2, MessageTime(message));
         if (!m_params.SearchBody) {
             SetChecked(rs, m_activitiesDef, QStringLiteral("Description"), line.fieldText.left(255));
-            SetActivityPersonnel(*sender);
+            SetActivityPersonnel(sender);
         } else {
             ApplyActivityFields(line.fieldText);
             if (!HoldsValue(rs.Value(QStringLiteral("Personnel"))))
-                SetActivityPersonnel(*sender);
+                SetActivityPersonnel(sender);
         }
         rs.Update();
     } catch (const db::Error& e) {

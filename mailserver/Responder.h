@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FieldLines.h"
 #include "ReplyTexts.h"
 #include "ResponderParams.h"
 #include "ServerMailbox.h"
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -109,6 +111,17 @@ private:
     QDateTime MessageTime(const mail::IncomingMessage& message) const;
 
     std::optional<Sender> FindSender(const mail::IncomingMessage& message);
+    // The refusals of a mail that must name a request: no text, no
+    // "RequestNo:" line, no number in it.
+    struct NumberLineReplies {
+        const QString& noBody;
+        const QString& noKeyword;
+        const QString& badNumber;
+    };
+    // Reads the request number and the sender of an update or activity
+    // mail; on a refusal sets the reply and gives nothing.
+    std::optional<std::pair<RequestNumberLine, Sender>> ReadNamedRequest(const mail::IncomingMessage& message,
+                                                                          const NumberLineReplies& replies);
     bool IsSupportStaff(const QString& userId);
     bool MayChangeRequest(const Sender& sender, int number);
 
