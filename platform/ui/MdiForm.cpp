@@ -72,44 +72,37 @@ void MdiForm::BringForward(Form* child)
     sub->raise();
 }
 
-void MdiForm::TileVertically()
+namespace {
+
+// Lays the shown, not minimised children side by side (vertical) or one
+// above the other, each taking an equal share of the area.
+void Tile(QMdiArea& area, bool sideBySide)
 {
-    // Side by side, each child the full height of the area.
-    const QList<QMdiSubWindow*> subs = m_mdiArea->subWindowList();
     QList<QMdiSubWindow*> shown;
-    for (QMdiSubWindow* sub : subs)
+    for (QMdiSubWindow* sub : area.subWindowList())
         if (sub->isVisible() && !sub->isMinimized())
             shown << sub;
     if (shown.isEmpty())
         return;
-    const QRect area = m_mdiArea->viewport()->rect();
-    const int width = area.width() / static_cast<int>(shown.size());
-    int x = 0;
+    const QRect rect = area.viewport()->rect();
+    const int count = static_cast<int>(shown.size());
+    const int step = (sideBySide ? rect.width() : rect.height()) / count;
+    int at = 0;
     for (QMdiSubWindow* sub : shown) {
         sub->showNormal();
-        sub->setGeometry(x, 0, width, area.height());
-        x += width;
+        if (sideBySide)
+            sub->setGeometry(at, 0, step, rect.height());
+        else
+            sub->setGeometry(0, at, rect.width(), step);
+        at += step;
     }
 }
 
-void MdiForm::TileHorizontally()
-{
-    const QList<QMdiSubWindow*> subs = m_mdiArea->subWindowList();
-    QList<QMdiSubWindow*> shown;
-    for (QMdiSubWindow* sub : subs)
-        if (sub->isVisible() && !sub->isMinimized())
-            shown << sub;
-    if (shown.isEmpty())
-        return;
-    const QRect area = m_mdiArea->viewport()->rect();
-    const int height = area.height() / static_cast<int>(shown.size());
-    int y = 0;
-    for (QMdiSubWindow* sub : shown) {
-        sub->showNormal();
-        sub->setGeometry(0, y, area.width(), height);
-        y += height;
-    }
-}
+} // namespace
+
+void MdiForm::TileVertically() { Tile(*m_mdiArea, true); }
+
+void MdiForm::TileHorizontally() { Tile(*m_mdiArea, false); }
 
 void MdiForm::Cascade() { m_mdiArea->cascadeSubWindows(); }
 
