@@ -1321,7 +1321,11 @@ void Recordset::Delete()
     d.CancelEdit();
     d.RequireCurrent();
     d.Attach();
-    const qint64 id = *d.CurrentKey();
+    // A table-type row seen alone may be gone from the key set just read.
+    const auto current = d.CurrentKey();
+    if (!current)
+        Throw(err::RecordDeleted);
+    const qint64 id = *current;
     {
         Statement& s = d.Cached(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(d.Table()));
         ResetGuard g(s);
