@@ -2,6 +2,7 @@
 
 #include "JetSql.h"
 #include "JetValue.h"
+#include "JetValueDetail.h"
 #include "Schema.h"
 #include "SqlStatement.h"
 
@@ -154,8 +155,24 @@ bool LooksLikeSql(const QString& source)
         || first == QLatin1String("WITH");
 }
 
+// A date worked out by an expression (Max of a date column, DateValue,
+// Now()) comes back from SQLite as text in the stored form, which no
+// other text of an expression takes: it reads as the date it is.
+std::optional<QDateTime> ComputedDate(const QVariant& v)
+{
+    if (v.typeId() != QMetaType::QString)
+        return std::nullopt;
+    const QString t = v.toString();
+    if (t.size() != 19 || t[4] != QLatin1Char('-') || t[7] != QLatin1Char('-') || t[10] != QLatin1Char(' ')
+        || t[13] != QLatin1Char(':') || t[16] != QLatin1Char(':'))
+        return std::nullopt;
+    return jet::detail::StorageToDate(t);
+}
+
 FieldType GuessType(const QVariant& v)
 {
+    if (ComputedDate(v))
+        return FieldType::Date;
     switch (v.typeId()) {
     case QMetaType::LongLong: return FieldType::Long;
     case QMetaType::Double: return FieldType::Double;
@@ -568,8 +585,11 @@ struct Recordset::Impl {
     QVariant Out(const QVariant& stored, int i) const
     {
         const Column& c = cols[size_t(i)];
-        if (!c.typed)
+        if (!c.typed) {
+            if (auto date = ComputedDate(stored))
+                return *date;
             return stored;
+        }
         return jet::FromStorage(stored, c.type);
     }
 
