@@ -149,8 +149,7 @@ FilterStatement BuildFilterStatement(const FilterQuery& query)
     QString where = query.criteria.isEmpty() ? QString() : BuildCriteriaWhere(query.criteria);
     const bool restricted = !query.loginField.isEmpty() && IsLoginRestrictedTable(query.table);
     if (restricted) {
-        const QString restriction = QLatin1Char('(') + JetName(query.loginField) + QStringLiteral(" = ")
-                                    + SqlTextLiteral(query.loginValue) + QLatin1Char(')');
+        const QString restriction = LoginRestrictionText(query.loginField, query.loginValue);
         if (where.isEmpty()) {
             where = QStringLiteral(" Where ") + restriction;
         } else {
@@ -187,9 +186,97 @@ FilterStatement BuildFilterStatement(const FilterQuery& query)
     return out;
 }
 
+QString LoginRestrictionText(const QString& field, const QString& value)
+{
+    return QLatin1Char('(') + JetName(field) + QStringLiteral(" = ") + SqlTextLiteral(value) + QLatin1Char(')');
+}
+
+bool KeepsLoginRestriction(const QString& statement, const QString& table, const QString& restriction)
+{
+    QString text = statement.trimmed();
+    while (text.endsWith(u';'))
+        text = text.chopped(1).trimmed();
+    const QString frame = QStringLiteral("Select * From ") + JetName(table) + QStringLiteral(" Where ");
+    if (!text.startsWith(frame, Qt::CaseInsensitive))
+        return false;
+    const QString rest = text.mid(frame.size());
+    // Only an order part may follow: it orders the rows, it cannot add any.
+    static const QRegularExpression orderPart(
+        QStringLiteral(R"(^(\s+Order\s+By\s+\[[^\]]+\](\s+(Asc|Desc))?\s*(,\s*\[[^\]]+\](\s+(Asc|Desc))?\s*)*)?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression joined(QStringLiteral(R"(\)\s+And\s+$)"), QRegularExpression::CaseInsensitiveOption);
+    for (qsizetype at = rest.indexOf(restriction); at >= 0; at = rest.indexOf(restriction, at + 1)) {
+        if (!orderPart.match(rest.mid(at + restriction.size())).hasMatch())
+            continue;
+        const QString head = rest.left(at);
+        if (head.isEmpty())
+            return true;
+        const auto connective = joined.match(head);
+        if (!head.startsWith(u'(') || !connective.hasMatch())
+            continue;
+        const QString body = head.mid(1, connective.capturedStart() - 1);
+        try {
+            db::jet::TranslateExpression(body);
+            return true;
+        } catch (const db::Error&) {
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// The restricted table whose rows the statement is meant to read, or empty.
+QString RestrictedTable(const ui::Form& window, const QString& statement)
+{
+    static const QRegularExpression frame(QStringLiteral(R"(^\s*Select\s+\*\s+From\s+\[([^\]]+)\])"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const auto match = frame.match(statement);
+    if (match.hasMatch() && IsLoginRestrictedTable(match.captured(1)))
+        return match.captured(1);
+    if (IsLoginRestrictedTable(window.Tag()))
+        return window.Tag();
+    return QString();
+}
+
+} // namespace
+
 bool SetCheckedRecordSource(ui::Form& window, QString& statement)
 {
-    return SetRecordSource(window, statement);
+    const Session& s = session();
+    const QString table = s.LoginFilterField.isEmpty() ? QString() : RestrictedTable(window, statement);
+    if (table.isEmpty())
+        return SetRecordSource(window, statement);
+
+    const QString restriction = LoginRestrictionText(s.LoginFilterField, s.LoginFilterValue);
+    auto* data = window.findChild<ui::DataControl*>(QStringLiteral("Data1"));
+    for (;;) {
+        QString failure;
+        if (!KeepsLoginRestriction(statement, table, restriction))
+            failure = QStringLiteral("The statement must read ") + JetName(table) + QStringLiteral(" with the condition ")
+                      + restriction + QStringLiteral(" joined by And to a complete condition, as the filter wrote it.");
+        else
+            failure = ReadOnlyStatementError(statement);
+        if (failure.isEmpty()) {
+            try {
+                if (!data)
+                    throw db::Error(db::err::Other, QStringLiteral("Object variable not set"));
+                data->SetDatabaseName(DatabaseFile(s.DatabasePath));
+                data->SetRecordSource(statement);
+                data->Refresh();
+                return true;
+            } catch (const db::Error& e) {
+                if (e.number() == db::err::PathNotFound)
+                    return true;
+                failure = e.text();
+            }
+        }
+        statement = ShowInputBox(QStringLiteral("An error occurred processing an SQL statement: ") + failure
+                                     + QStringLiteral("\n\nCorrect the statement and click OK."),
+                                 QStringLiteral("Selection Error"), statement, &window);
+        if (statement.isEmpty())
+            return false;
+    }
 }
 
 } // namespace orvane

@@ -62,9 +62,23 @@ struct FilterStatement {
 // condition, which is put in parentheses before the restriction is joined.
 FilterStatement BuildFilterStatement(const FilterQuery& query);
 
-// The same as SetRecordSource, which checks every statement it runs: one
-// that would change anything is not run, and the user is told why in the
-// "Selection Error" correction box.
+// The condition that restricts a user-support login's rows, as the filter
+// builder writes it: "([field] = 'value')".
+QString LoginRestrictionText(const QString& field, const QString& value);
+
+// Whether statement reads table with the restriction still joined as the
+// filter builder joins it: "Select * From [table] Where " + either the
+// restriction alone or "(" + one complete condition + ") And " + the
+// restriction, then at most an order part of bracketed names. Anything else
+// could read rows that the restriction keeps out.
+bool KeepsLoginRestriction(const QString& statement, const QString& table, const QString& restriction);
+
+// SetRecordSource for the filter builder's statements; every window that
+// runs one calls this. Under a user-support login, over a restricted table
+// (named by the statement's "Select * From [table]" frame or by the
+// window's tag), a statement corrected in the "Selection Error" box must
+// keep the restriction; one that does not is not run and the box asks
+// again, saying why.
 bool SetCheckedRecordSource(ui::Form& window, QString& statement);
 
 } // namespace orvane

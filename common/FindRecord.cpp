@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -109,7 +110,10 @@ bool Matches(const QString& value, const QString& wanted, int where)
 // The window's first visible text box bound to the field, given the focus.
 void FocusFieldBox(ui::Form& window, const QString& field)
 {
-    for (QLineEdit* box : window.findChildren<QLineEdit*>()) {
+    for (QWidget* box : window.findChildren<QWidget*>()) {
+        // One-line and multi-line text boxes alike.
+        if (!qobject_cast<QLineEdit*>(box) && !qobject_cast<QPlainTextEdit*>(box))
+            continue;
         ui::BoundControl* bound = ui::BoundControl::From(box);
         if (bound && box->isVisible() && bound->DataField().compare(field, Qt::CaseInsensitive) == 0) {
             box->setFocus();

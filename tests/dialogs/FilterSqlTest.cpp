@@ -2,6 +2,9 @@
 
 #include "common/FilterSql.h"
 
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using orvane::BuildFilterStatement;
@@ -181,6 +184,114 @@ TEST_F(DialogsTest, PlainOrCriteriaStayInsideTheRestriction)
     for (; !rows->AtEOF(); rows->MoveNext())
         numbers << rows->Text("RequestNo");
     EXPECT_EQ(numbers, QStringList({"1", "2"}));
+}
+
+struct KeptCase {
+    const char* name;
+    QString statement;
+    bool kept;
+};
+
+class RestrictionKept : public ::testing::TestWithParam<KeptCase> {};
+
+// What a correction may do to the filter's statement and still be run
+// under the user-support login.
+TEST_P(RestrictionKept, OnlyWhenJoinedByAndToACompleteCondition)
+{
+    EXPECT_EQ(orvane::KeepsLoginRestriction(GetParam().statement, "Current_Requests", "([Personnel] = 'Ann')"),
+              GetParam().kept)
+        << GetParam().statement.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Filter, RestrictionKept,
+    ::testing::Values(
+        KeptCase{"RestrictionAlone", "Select * From [Current_Requests] Where ([Personnel] = 'Ann') Order By [RequestNo]", true},
+        KeptCase{"CorrectedCondition",
+                 "Select * From [Current_Requests] Where (([Status] = 'Open' )) And ([Personnel] = 'Ann') Order By [RequestNo]",
+                 true},
+        KeptCase{"OrderChanged",
+                 "select * from [Current_Requests] where ([Status] = 'Open') and ([Personnel] = 'Ann') order by [Status] desc, [RequestNo];",
+                 true},
+        KeptCase{"NoWhere", "Select * From [Current_Requests] Order By [RequestNo]", false},
+        KeptCase{"RestrictionDropped", "Select * From [Current_Requests] Where ([Status] = 'Open' ) Order By [RequestNo]", false},
+        KeptCase{"OtherPerson", "Select * From [Current_Requests] Where ([Personnel] = 'Bob') Order By [RequestNo]", false},
+        KeptCase{"OrAfterTheRestriction",
+                 "Select * From [Current_Requests] Where ([Personnel] = 'Ann') Or (1=1) Order By [RequestNo]", false},
+        KeptCase{"OrBeforeTheRestriction",
+                 "Select * From [Current_Requests] Where (1=1) Or (1=1) And ([Personnel] = 'Ann') Order By [RequestNo]", false},
+        KeptCase{"UnbalancedBody",
+                 "Select * From [Current_Requests] Where (1=1)) Or ((1=1) And ([Personnel] = 'Ann') Order By [RequestNo]", false},
+        KeptCase{"OtherTable", "Select * From [Completed_Requests] Where ([Personnel] = 'Ann') Order By [RequestNo]", false},
+        KeptCase{"SecondTable",
+                 "Select * From [Current_Requests], [Users] Where ([Personnel] = 'Ann') Order By [RequestNo]", false},
+        KeptCase{"ConditionInTheOrderPart",
+                 "Select * From [Current_Requests] Where ([Personnel] = 'Ann') Order By [RequestNo] Union Select * From "
+                 "[Current_Requests]",
+                 false},
+        KeptCase{"PlainTableName", "Current_Requests", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Under the user-support login the "Selection Error" box runs no corrected
+// statement that has lost the restriction; it says why and asks again.
+TEST_F(DialogsTest, TheCorrectionBoxKeepsTheLoginRestriction)
+{
+    addRequest("Current_Requests", 1, "Ann", "Open");
+    addRequest("Current_Requests", 2, "Bob", "Open");
+    addRequest("Current_Requests", 3, "Ann", "Hold");
+    orvane::session().LoginFilterField = "Personnel";
+    orvane::session().LoginFilterValue = "Ann";
+
+    ListingWindow listing;
+    listing.setObjectName("TableListing");
+    listing.SetTag("Current_Requests");
+    listing.Open(m_db, "Current_Requests");
+    FilterQuery query = RequestsQuery("NoSuchFunction([Status]) = 1");   // fails in the engine
+    query.loginField = "Personnel";
+    query.loginValue = "Ann";
+    QString statement = BuildFilterStatement(query).statement;
+
+    QStringList told;
+    auto correct = [&](const QString& typed) {
+        script.Dialog("InputForm", [&told, typed](QWidget* box) {
+            told << box->findChild<QLabel*>("Label1")->text();
+            box->findChild<QPlainTextEdit*>("Text1")->setPlainText(typed);
+            box->findChild<QPushButton*>("okf")->click();
+        });
+    };
+    correct("Select * From [Current_Requests] Order By [RequestNo]");
+    correct("Select * From [Current_Requests] Where ([Status] = 'Open') Or ([Personnel] = 'Ann') Order By [RequestNo]");
+    correct("Select * From [Current_Requests] Where ([Status] = 'Open') And ([Personnel] = 'Ann') Order By [RequestNo]");
+    ASSERT_TRUE(orvane::SetCheckedRecordSource(listing, statement));
+    ASSERT_EQ(told.size(), 3);
+    EXPECT_FALSE(told[0].contains("([Personnel] = 'Ann')")) << told[0].toStdString();   // the engine's own error
+    EXPECT_TRUE(told[1].contains("([Personnel] = 'Ann')")) << told[1].toStdString();
+    EXPECT_TRUE(told[2].contains("([Personnel] = 'Ann')")) << told[2].toStdString();
+    EXPECT_EQ(listing.data->RecordSource(), statement);
+    QStringList numbers;
+    for (auto* rows = listing.data->Recordset(); !rows->AtEOF(); rows->MoveNext())
+        numbers << rows->Text("RequestNo");
+    EXPECT_EQ(numbers, QStringList{"1"});
+
+    // Cancel leaves the listing on what it showed.
+    statement = "Select * From [Current_Requests] Order By [RequestNo]";
+    script.Dialog("InputForm", [](QWidget* box) { box->findChild<QPushButton*>("cancelf")->click(); });
+    EXPECT_FALSE(orvane::SetCheckedRecordSource(listing, statement));
+    EXPECT_TRUE(statement.isEmpty());
+    EXPECT_EQ(listing.grid->model()->rowCount(), 1);
+}
+
+TEST_F(DialogsTest, WithoutTheLoginRestrictionTheCorrectionBoxRunsAnyReadingSelect)
+{
+    addRequest("Current_Requests", 1, "Ann", "Open");
+    addRequest("Current_Requests", 2, "Bob", "Open");
+    ListingWindow listing;
+    listing.SetTag("Current_Requests");
+    listing.Open(m_db, "Current_Requests");
+    QString statement = "Select * From [Current_Requests] Order By [RequestNo]";
+    ASSERT_TRUE(orvane::SetCheckedRecordSource(listing, statement));
+    EXPECT_EQ(listing.grid->model()->rowCount(), 2);
+    EXPECT_TRUE(script.Messages().empty());
 }
 
 } // namespace

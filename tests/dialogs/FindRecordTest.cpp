@@ -2,6 +2,7 @@
 
 #include "common/FindRecord.h"
 #include "common/FindRecord2.h"
+#include "ui/BoundMemo.h"
 #include "ui/BoundText.h"
 
 #include <QApplication>
@@ -145,6 +146,22 @@ TEST_F(FindTest, AMatchMovesTheWindowAndFocusesTheBoundBox)
     FindMatchingRecord(window, *window.data, "Description", "screen", 0, false, false, false);
     EXPECT_EQ(CurrentRequest(), 4);
     EXPECT_EQ(description->text(), "Screen flicker");
+    EXPECT_TRUE(focused);
+}
+
+TEST_F(FindTest, AMatchInAMultiLineBoxFocusesThatBox)
+{
+    auto* personnel = new ui::BoundMemo(&window);
+    personnel->SetDataSource(window.data);
+    personnel->SetDataField("Personnel");
+    personnel->show();
+    bool focused = false;
+    script.Dialog("FindRecord2", [&](QWidget* shown) {
+        focused = window.focusWidget() == personnel;
+        static_cast<orvane::FindRecord2*>(shown)->cancelf()->click();
+    });
+    FindMatchingRecord(window, *window.data, "Personnel", "pat", 0, false, false, false);
+    EXPECT_EQ(CurrentRequest(), 4);
     EXPECT_TRUE(focused);
 }
 
