@@ -1,6 +1,7 @@
 #include "common/CriteriaWhere.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <QStringList>
 
@@ -14,6 +15,12 @@ struct TokenCase {
     const char* text;
     QStringList tokens; // every token until the text is used up
 };
+
+// The row's name in test listings.
+void PrintTo(const TokenCase& row, std::ostream* os)
+{
+    *os << row.name;
+}
 
 class NextCriteriaTokenTest : public ::testing::TestWithParam<TokenCase> {};
 
@@ -57,6 +64,12 @@ struct WhereCase {
     const char* criteria;
     const char* where;
 };
+
+// The row's name in test listings.
+void PrintTo(const WhereCase& row, std::ostream* os)
+{
+    *os << row.name;
+}
 
 class BuildCriteriaWhereTest : public ::testing::TestWithParam<WhereCase> {};
 

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <functional>
 
 using orvane::FilterForm;
@@ -304,6 +305,12 @@ struct Correction {
     const char* name;
     QString typed;
 };
+
+// The row's name in test listings.
+void PrintTo(const Correction& row, std::ostream* os)
+{
+    *os << row.name;
+}
 
 class SelectionErrorBox : public FilterFormTest, public ::testing::WithParamInterface<Correction> {};
 

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using orvane::BuildFilterStatement;
 using orvane::ConditionValueText;
@@ -21,6 +22,12 @@ struct ValueCase {
     bool ok;
     QString written;
 };
+
+// The row's name in test listings.
+void PrintTo(const ValueCase& row, std::ostream* os)
+{
+    *os << row.name;
+}
 
 class ConditionValues : public ::testing::TestWithParam<ValueCase> {};
 
@@ -60,6 +67,12 @@ struct StatementCase {
     QString statement;
     bool refused;
 };
+
+// The row's name in test listings.
+void PrintTo(const StatementCase& row, std::ostream* os)
+{
+    *os << row.name;
+}
 
 class StatementsThatRun : public ::testing::TestWithParam<StatementCase> {};
 
@@ -191,6 +204,12 @@ struct KeptCase {
     QString statement;
     bool kept;
 };
+
+// The row's name in test listings.
+void PrintTo(const KeptCase& row, std::ostream* os)
+{
+    *os << row.name;
+}
 
 class RestrictionKept : public ::testing::TestWithParam<KeptCase> {};
 

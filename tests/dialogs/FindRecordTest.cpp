@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using orvane::FindMatchingRecord;
 
@@ -108,6 +109,12 @@ struct MatchCase {
     QString field;
     std::vector<int> rows;
 };
+
+// The row's name in test listings.
+void PrintTo(const MatchCase& row, std::ostream* os)
+{
+    *os << row.name;
+}
 
 class FindMatching : public FindTest, public ::testing::WithParamInterface<MatchCase> {};
 
