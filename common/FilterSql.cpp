@@ -14,6 +14,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace orvane {
 
 namespace {
@@ -23,8 +25,9 @@ const QString kBadDate = QStringLiteral("The entered date/time is invalid.  Plea
 bool ReadsAsNumber(const QString& text)
 {
     bool ok = false;
-    QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok;
+    const double number = QLocale::c().toDouble(text.trimmed(), &ok);
+    // "inf" and "nan" read as doubles but are no numbers in a statement.
+    return ok && std::isfinite(number);
 }
 
 bool ReadsAsYesNo(const QString& text)
