@@ -418,4 +418,40 @@ TEST_F(EdgeTest, DatesWorkedOutByExpressionsReadAsDates)
     EXPECT_EQ(rs->Value("T"), QVariant(QStringLiteral("Type2")));
 }
 
+// Another connection changes or drops the table under open record sets:
+// each later call either works or gives a numbered error.
+TEST_F(EdgeTest, TableChangedUnderOpenRecordSets)
+{
+    Fill(100);
+    for (int change = 0; change < 3; ++change) {
+        SCOPED_TRACE(change);
+        if (!m_db->TableExists("Current_Requests"))
+            Fill(100);
+        auto keyed = m_db->OpenRecordset("Current_Requests");
+        auto table = m_db->OpenRecordset("Current_Requests", RecordsetType::Table);
+        table->SetIndex("PrimaryKey");
+        auto lazy = m_db->OpenRecordset("SELECT Status, count(*) AS N FROM Current_Requests GROUP BY Status");
+        keyed->Move(70);
+        auto other = Second();
+        if (change == 0)
+            other->DeleteField("Current_Requests", "Notes");
+        else if (change == 1)
+            other->AppendField("Current_Requests", F("Extra", FieldType::Text, 10));
+        else
+            other->DeleteTable("Current_Requests");
+        for (db::Recordset* r : {keyed.get(), table.get(), lazy.get()}) {
+            for (const auto& call : std::vector<std::function<void()>>{
+                     [&] { r->MoveFirst(); }, [&] { r->MoveLast(); }, [&] { r->Value(0); },
+                     [&] { r->Text(r->FieldCount() - 1); }, [&] { r->Requery(); }, [&] { r->Clone()->MoveLast(); },
+                     [&] { r->FindFirst("Status = 'Open'"); }, [&] { r->Seek("=", 5); },
+                     [&] { r->Edit(); r->SetValue(0, 500); r->Update(); }, [&] { r->Delete(); }}) {
+                ErrorOf(call);   // anything but a db::Error fails the test
+            }
+        }
+        // Once the half-read listing lets go of its snapshot, the change shows.
+        m_db->Idle();
+        EXPECT_EQ(ErrorOf([&] { keyed->Requery(); keyed->Value(0); }), change == 2 ? err::TableNotFound : 0);
+    }
+}
+
 } // namespace
