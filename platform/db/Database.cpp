@@ -131,6 +131,11 @@ std::shared_ptr<Database> Database::Open(const QString& file, const Options& opt
     }
     sqlite3_extended_result_codes(handle, 1);
     sqlite3_busy_timeout(handle, options.busyTimeoutMs);
+    // A bracketed Jet name becomes a double-quoted identifier; SQLite would
+    // read one that names no column as a text, so a criteria on a misspelt
+    // field would run and find nothing instead of failing.
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
 
     std::shared_ptr<Database> db(new Database());
     db->m_impl->db = handle;

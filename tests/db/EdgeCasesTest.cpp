@@ -448,10 +448,30 @@ TEST_F(EdgeTest, TableChangedUnderOpenRecordSets)
                 ErrorOf(call);   // anything but a db::Error fails the test
             }
         }
-        // Once the half-read listing lets go of its snapshot, the change shows.
+        // Once the half-read listing lets go of its snapshot, the change shows:
+        // a column gone from under the record set is an error, never a
+        // column of its own name as text.
         m_db->Idle();
-        EXPECT_EQ(ErrorOf([&] { keyed->Requery(); keyed->Value(0); }), change == 2 ? err::TableNotFound : 0);
+        const int expected[] = {err::SyntaxError, 0, err::TableNotFound};
+        EXPECT_EQ(ErrorOf([&] { keyed->Requery(); keyed->Value(0); }), expected[change]);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A misspelt field name must fail, not be read as a text of its own name.
+TEST_F(EdgeTest, AnUnknownBracketedFieldIsAnErrorNotAText)
+{
+    Fill(10);
+    EXPECT_NE(ErrorOf([&] {
+                  m_db->OpenRecordset("SELECT * FROM Current_Requests WHERE [Nothing] = 'Open'")->MoveLast();
+              }),
+              0);
+    EXPECT_NE(ErrorOf([&] { m_db->Execute("UPDATE Current_Requests SET Status = [Nothing]"); }), 0);
+    auto rs = m_db->OpenRecordset("Current_Requests");
+    EXPECT_NE(ErrorOf([&] { rs->FindFirst("[Nothing] = 'Open'"); }), 0);
 }
 
 } // namespace
