@@ -8,13 +8,15 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QtGlobal>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-constexpr int kRequests = 100000;
+// ORVANE_BENCH_ROWS gives a smaller run (for a profiler).
+const int kRequests = qEnvironmentVariableIsSet("ORVANE_BENCH_ROWS") ? qEnvironmentVariableIntValue("ORVANE_BENCH_ROWS") : 100000;
 const QDateTime kStart(QDate(2020, 1, 1), QTime(9, 0));
 
 struct Quiet : orvane::ArchiveObserver {};

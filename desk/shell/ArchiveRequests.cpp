@@ -1,10 +1,15 @@
 #include "desk/shell/ArchiveRequests.h"
 
+#include "common/FilterSql.h"
 #include "db/Database.h"
 #include "db/Recordset.h"
 
 #include <QDateTime>
+#include <QStringList>
 #include <algorithm>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace orvane {
 
@@ -13,6 +18,8 @@ namespace {
 const QString kCompleted = QStringLiteral("Completed_Requests");
 const QString kArchived = QStringLiteral("Archived_Requests");
 const QString kPrimaryKey = QStringLiteral("PrimaryKey");
+const QString kRequestNo = QStringLiteral("RequestNo");
+const QString kRequested = QStringLiteral("Requested");
 
 std::unique_ptr<db::Recordset> OpenInKeyOrder(db::Database& database, const QString& table)
 {
@@ -51,6 +58,73 @@ private:
     int m_visited = 0;
     int m_shown = 0;
 };
+
+struct KeyDate {
+    qint64 key;
+    QVariant requested;
+};
+
+// Every row's number and logged date, in key order: all a run decides on.
+std::vector<KeyDate> ReadKeysAndDates(db::Database& database, const QString& table)
+{
+    auto rs = database.OpenRecordset(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1")
+                                         .arg(JetName(kRequestNo), JetName(kRequested), JetName(table)),
+                                     db::RecordsetType::Snapshot);
+    std::vector<KeyDate> rows;
+    for (; !rs->AtEOF(); rs->MoveNext())
+        rows.push_back({rs->Value(0).toLongLong(), rs->Value(1)});
+    rs->Close();
+    return rows;
+}
+
+// Numbers that move, gathered into runs of neighbours in key order: no
+// row of the source lies inside a run without moving with it.
+class KeyRuns {
+public:
+    void Take(qint64 key)
+    {
+        if (!m_open)
+            m_runs.push_back({key, key});
+        m_runs.back().second = key;
+        m_open = true;
+    }
+    void Break() { m_open = false; }
+    const std::vector<std::pair<qint64, qint64>>& Done() const { return m_runs; }
+
+private:
+    std::vector<std::pair<qint64, qint64>> m_runs;
+    bool m_open = false;
+};
+
+// Moves each run with one copy and one delete: position p of the source
+// goes to position p of the target, as a row-by-row copy would.
+int MoveRuns(db::Database& database, const QString& from, const QString& to,
+             const std::vector<std::pair<qint64, qint64>>& runs)
+{
+    if (runs.empty())
+        return 0;
+    const db::TableDef source = database.GetTableDef(from);
+    const db::TableDef target = database.GetTableDef(to);
+    if (target.fields.size() < source.fields.size())
+        throw db::Error(db::err::FieldNotFound, QStringLiteral("Item not found in this collection."));
+    QStringList into;
+    QStringList values;
+    for (size_t p = 0; p < source.fields.size(); ++p) {
+        into << JetName(target.fields[p].name);
+        values << JetName(source.fields[p].name);
+    }
+    const QString inRun = QStringLiteral(" WHERE %1 BETWEEN ? AND ?").arg(JetName(kRequestNo));
+    const QString copy = QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
+                             .arg(JetName(to), into.join(QLatin1Char(',')), values.join(QLatin1Char(',')), JetName(from))
+                         + inRun;
+    const QString remove = QStringLiteral("DELETE FROM %1").arg(JetName(from)) + inRun;
+    int moved = 0;
+    for (const auto& [first, last] : runs) {
+        moved += database.Execute(copy, {first, last});
+        database.Execute(remove, {first, last});
+    }
+    return moved;
+}
 
 } // namespace
 
@@ -93,25 +167,23 @@ int ArchiveRange(db::Database& database, const ArchiveDates& dates, ArchiveObser
     observer.Status(QStringLiteral("Archiving selected requests..."));
     observer.Progress(0);
 
-    const int requested = source->FieldIndex(QStringLiteral("Requested"));
-    ProgressCount progress(observer, source->RecordCount());
-    int archived = 0;
-    source->MoveFirst();
-    while (!source->AtEOF()) {
-        progress.Visit();
-        if (RequestedInRange(source->Value(requested), dates)) {
-            target->AddNew();
-            CopyRow(*source, *target);
-            target->Update();
-            source->Delete();
-            progress.Moved();
-            ++archived;
-            observer.Pump();
-        }
-        source->MoveNext();
-    }
+    source->MoveFirst();    // an empty table has no first row to read
+    const std::vector<KeyDate> rows = ReadKeysAndDates(database, kCompleted);
     source->Close();
     target->Close();
+    ProgressCount progress(observer, int(rows.size()));
+    KeyRuns runs;
+    for (const KeyDate& row : rows) {
+        progress.Visit();
+        if (RequestedInRange(row.requested, dates)) {
+            runs.Take(row.key);
+            progress.Moved();
+            observer.Pump();
+        } else {
+            runs.Break();
+        }
+    }
+    const int archived = MoveRuns(database, kCompleted, kArchived, runs.Done());
     trans.Commit();
     observer.Progress(-1);
     observer.Status(QStringLiteral("Archiving process complete. %1 requests archived...").arg(archived));
@@ -130,35 +202,40 @@ std::optional<int> RestoreRange(db::Database& database, const ArchiveDates& date
     observer.Status(QStringLiteral("Restoring selected requests..."));
     observer.Progress(0);
 
-    const int requested = source->FieldIndex(QStringLiteral("Requested"));
-    ProgressCount progress(observer, source->RecordCount());
-    int restored = 0;
     source->MoveFirst();
-    while (!source->AtEOF()) {
+    const std::vector<KeyDate> rows = ReadKeysAndDates(database, kArchived);
+    std::unordered_set<qint64> completed;
+    for (const KeyDate& row : ReadKeysAndDates(database, kCompleted))
+        completed.insert(row.key);
+    ProgressCount progress(observer, int(rows.size()));
+    KeyRuns runs;
+    int replaced = 0;
+    for (const KeyDate& row : rows) {
         progress.Visit();
-        if (RequestedInRange(source->Value(requested), dates)) {
-            const QVariant number = source->Value(0);
-            target->Seek(QStringLiteral("="), number);
-            bool move = true;
-            if (target->NoMatch()) {
-                target->AddNew();
-            } else if (observer.ReplaceCompleted(number.toLongLong())) {
+        if (!RequestedInRange(row.requested, dates)) {
+            runs.Break();
+        } else if (!completed.count(row.key)) {
+            runs.Take(row.key);
+            progress.Moved();
+        } else {
+            // A number completed again meanwhile: the operator decides, and
+            // a replaced row takes every archived value by position.
+            runs.Break();
+            if (observer.ReplaceCompleted(row.key)) {
+                source->Seek(QStringLiteral("="), row.key);
+                target->Seek(QStringLiteral("="), row.key);
                 target->Edit();
-            } else {
-                move = false;
-            }
-            if (move) {
                 CopyRow(*source, *target);
                 target->Update();
                 source->Delete();
                 progress.Moved();
-                ++restored;
+                ++replaced;
             }
         }
-        source->MoveNext();
     }
     source->Close();
     target->Close();
+    const int restored = replaced + MoveRuns(database, kArchived, kCompleted, runs.Done());
     trans.Commit();
     observer.Progress(-1);
     observer.Status(QStringLiteral("Restore process complete. %1 requests restored...").arg(restored));

@@ -188,6 +188,24 @@ TEST_F(ArchiveTest, ANumberAlreadyCompletedIsReplacedOnlyWhenTheOperatorSaysSo)
     EXPECT_EQ(numbers("Archived_Requests"), QList<int>{2});
 }
 
+TEST_F(ArchiveTest, AReplacedNumberAmongNewOnesRestoresEveryRowOfTheRange)
+{
+    struct NullObserver : ArchiveObserver {} observer;
+    const auto before = rows("Completed_Requests");
+    ArchiveRange(appDb(), {kDay, kDay.addDays(1)}, observer);
+    // Number 2 is completed again in another form; 1, 3 and 4 are not.
+    addRequest("Completed_Requests", 2, QDateTime(kDay.addDays(9), QTime(9, 0)));
+
+    Archive* form = openArchive();
+    setDates(form, kDay, kDay.addDays(1));
+    script.Answer(ui::Msg::Answer::Yes);
+    button(form, "Restore")->click();
+    ASSERT_EQ(script.Messages().size(), 1u);
+    EXPECT_EQ(form->StatusText(), "Restore process complete. 4 requests restored...");
+    EXPECT_EQ(rows("Completed_Requests"), before);
+    EXPECT_EQ(count("Archived_Requests"), 0);
+}
+
 TEST_F(ArchiveTest, ARunTellsItsStepsAndFillsTheBarToAHundred)
 {
     struct Recorder : ArchiveObserver {
