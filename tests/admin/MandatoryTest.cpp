@@ -7,6 +7,9 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <cctype>
+#include <string>
+
 using namespace orvane;
 
 namespace {
@@ -96,7 +99,17 @@ INSTANTIATE_TEST_SUITE_P(Lines, FlagLineTest,
                                            FlipCase{"Qty : True", "Qty : False", true},
                                            FlipCase{"False : True", "False : False", true},
                                            FlipCase{"IsFalse : False", "IsFalse : True", false},
-                                           FlipCase{"A : B : False", "A : B : True", false}));
+                                           FlipCase{"A : B : False", "A : B : True", false}),
+                         [](const ::testing::TestParamInfo<FlipCase>& info) {
+                             // "A : B : False" lists as A_B_False.
+                             std::string name;
+                             for (const char* c = info.param.line; *c; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c)))
+                                     name += *c;
+                                 else if (!name.empty() && name.back() != '_')
+                                     name += '_';
+                             return name;
+                         });
 
 TEST_F(MandatoryTest, SavedFlagsAreEnforcedForRecordSetsAndSqlAlike)
 {
