@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 // The windows under test need one application object for the program.
-// Headless also when listing the tests, which runs without the test's
+// Headless also when CTest lists the tests, which runs without the test's
 // environment.
 int main(int argc, char** argv)
 {
