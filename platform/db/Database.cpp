@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <list>
 
 namespace db {
 
@@ -25,6 +26,27 @@ struct Database::Impl {
     std::unique_ptr<Statement> schemaVersion;
     int cachedVersion = -1;
     QHash<QString, TableDef> defs;   // by lower-case name, valid for cachedVersion
+    // The statements Execute ran last, by their Jet text: a loop that runs
+    // one INSERT or UPDATE per row prepares it (and the table's checks)
+    // once, not once a row. A change of structure empties it.
+    std::list<std::pair<QString, std::unique_ptr<Statement>>> executed;
+    static constexpr std::size_t kExecutedKept = 16;
+
+    Statement& Executed(const QString& jetSql)
+    {
+        for (auto it = executed.begin(); it != executed.end(); ++it) {
+            if (it->first == jetSql) {
+                executed.splice(executed.begin(), executed, it);
+                executed.front().second->ClearBindings();
+                return *executed.front().second;
+            }
+        }
+        auto statement = std::make_unique<Statement>(db, jet::TranslateStatement(jetSql));
+        executed.emplace_front(jetSql, std::move(statement));
+        if (executed.size() > kExecutedKept)
+            executed.pop_back();
+        return *executed.front().second;
+    }
 
     void CheckOpen() const
     {
@@ -49,6 +71,7 @@ struct Database::Impl {
     {
         defs.clear();
         cachedVersion = -1;
+        executed.clear();
     }
     std::optional<TableDef> Find(const QString& table)
     {
@@ -179,6 +202,7 @@ void Database::Close()
         return;
     m_impl->schemaVersion.reset();
     m_impl->defs.clear();
+    m_impl->executed.clear();
     // An open transaction ends now, not when the last record set goes.
     m_impl->ResetBusyStatements();
     if (!sqlite3_get_autocommit(m_impl->db))
@@ -208,12 +232,11 @@ int Database::Execute(const QString& jetSql, const QVariantList& params)
         m_impl->affected = 0;
         return 0;
     }
-    const QString sql = jet::TranslateStatement(jetSql);
     sqlite3* db = m_impl->db;
     const int versionBefore = m_impl->SchemaVersion();
     const sqlite3_int64 totalBefore = sqlite3_total_changes64(db);
     {
-        Statement s(db, sql);
+        Statement& s = m_impl->Executed(jetSql);
         s.BindAll(params);
         if (s.ReadOnly() && s.ColumnCount() > 0)
             throw Error(err::Other + 65, QStringLiteral("Cannot execute a select query."));

@@ -474,4 +474,28 @@ TEST_F(EdgeTest, AnUnknownBracketedFieldIsAnErrorNotAText)
     EXPECT_NE(ErrorOf([&] { rs->FindFirst("[Nothing] = 'Open'"); }), 0);
 }
 
+// Execute keeps the statements it ran: the same text with new values
+// stores each row, and a change of structure is seen at the next run.
+TEST_F(EdgeTest, ARepeatedStatementTakesNewValuesAndSeesAChangedTable)
+{
+    db::TableDef t;
+    t.name = QStringLiteral("Notes");
+    t.fields = {F("NoteId", FieldType::Long, 0, true), F("Body", FieldType::Text, 30)};
+    t.indexes = {I("PrimaryKey", {"NoteId"}, true)};
+    m_db->CreateTable(t);
+    const QString insert = QStringLiteral("INSERT INTO Notes (NoteId, Body) VALUES (?, ?)");
+    for (int i = 1; i <= 50; ++i)
+        EXPECT_EQ(m_db->Execute(insert, {i, QStringLiteral("note %1").arg(i)}), 1);
+    auto rs = m_db->OpenRecordset(QStringLiteral("SELECT Count(*), Max(Body) FROM Notes"), RecordsetType::Snapshot);
+    EXPECT_EQ(rs->Text(0), QStringLiteral("50"));
+    EXPECT_EQ(rs->Text(1), QStringLiteral("note 9"));
+    rs.reset();
+    EXPECT_EQ(ErrorOf([&] { m_db->Execute(insert, {1, QStringLiteral("again")}); }), err::DuplicateKey);
+
+    m_db->SetFieldRequired(QStringLiteral("Notes"), QStringLiteral("Body"), true);
+    EXPECT_EQ(ErrorOf([&] { m_db->Execute(insert, {51, QVariant()}); }), err::FieldRequired);
+    m_db->DeleteField(QStringLiteral("Notes"), QStringLiteral("Body"));
+    EXPECT_NE(ErrorOf([&] { m_db->Execute(insert, {52, QStringLiteral("gone")}); }), 0);
+}
+
 } // namespace
