@@ -1,66 +1,30 @@
 #pragma once
 
-#include "common/SampleData.h"
-#include "common/Schema.h"
-#include "common/Session.h"
-#include "db/Database.h"
-#include "db/Recordset.h"
-#include "ui/Form.h"
-#include "ui/Forms.h"
-#include "ui/WindowRegistry.h"
-#include "ui/testing/ScriptExpect.h"
+#include "support/WorkstationTest.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
-#include <QEvent>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <string>
 #include <vector>
 
-// A workstation of its own for each test: settings under a temporary
-// XDG_CONFIG_HOME, and a shared database holding every table, opened as
-// the administrator's session. Boxes and dialogs are answered by `script`;
-// one it was not told about fails the test.
-class AdminTest : public ui::testing::ScriptedTest {
+// A workstation whose shared database is opened as the administrator's
+// session. Boxes and dialogs are answered by `script`; one it was not told
+// about fails the test.
+class AdminTest : public testsupport::WorkstationTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_oldConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toUtf8());
-        ui::WindowRegistry::SetFolder(m_dir.filePath("windows"));
-        orvane::session() = orvane::Session{};
-        QDir(m_dir.path()).mkpath("data");
-        db::Database::Options options;
-        options.create = true;
-        auto database = db::Database::Open(dbFile(), options);
-        orvane::schema::CreateMissingTables(*database, orvane::schema::SharedTables());
-        database->Close();
-        orvane::Session& s = orvane::session();
-        s.DatabasePath = m_dir.filePath("data");
-        s.LoginUserId = "admin";
-        s.TablesAccess = -1;
-        s.AppDatabase = db::Database::Open(dbFile());
+        testsupport::WorkstationTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        openSession("admin");
+        orvane::session().TablesAccess = -1;
     }
 
-    void TearDown() override
-    {
-        for (ui::Form* form : ui::Forms::all())
-            form->UnloadForm(ui::UnloadMode::AppEnding);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        orvane::session() = orvane::Session{};
-        qputenv("XDG_CONFIG_HOME", m_oldConfig);
-        ui::WindowRegistry::SetFolder(QString());
-        ui::testing::ScriptedTest::TearDown();
-    }
-
-    QString dbFile() const { return orvane::DatabaseFile(m_dir.filePath("data")); }
     db::Database& appDb() { return *orvane::session().AppDatabase; }
     // A connection of the test's own, as another program would hold it.
-    std::shared_ptr<db::Database> otherDb() { return db::Database::Open(dbFile()); }
+    std::shared_ptr<db::Database> otherDb() { return openDb(); }
 
     void dropAdminRight() { orvane::session().TablesAccess = 0; }
 
@@ -70,12 +34,6 @@ protected:
         for (const db::FieldDef& f : otherDb()->GetTableDef(table).fields)
             names << f.name;
         return names;
-    }
-    int count(const QString& table)
-    {
-        auto rs = otherDb()->OpenRecordset(QStringLiteral("SELECT Count(*) FROM [%1]").arg(table),
-                                           db::RecordsetType::Snapshot);
-        return rs->Value(0).toInt();
     }
     // Every row of a table in key order, every column as stored, written
     // out with its kind so that a difference reads plainly.
@@ -122,9 +80,6 @@ protected:
         rs->SetValue(1, when);
         rs->Update();
     }
-
-    QTemporaryDir m_dir;
-    QByteArray m_oldConfig;
 };
 
 // The message boxes a script was asked, as "title|text".
