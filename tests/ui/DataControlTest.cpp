@@ -1,4 +1,3 @@
-#include "TestApp.h"
 #include "ui/BoundCheck.h"
 #include "ui/BoundCombo.h"
 #include "ui/BoundLabel.h"
@@ -28,7 +27,6 @@ class DataControlTest : public ::testing::Test {
 public:
     void SetUp() override
     {
-        uitest::EnsureApp();
         ui::WindowRegistry::SetFolder(dir.filePath("windows"));
         file = dir.filePath("orvane3.mdb");
         db::Database::Options options;

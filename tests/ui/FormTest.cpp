@@ -1,4 +1,3 @@
-#include "TestApp.h"
 #include "ui/Form.h"
 #include "ui/Forms.h"
 #include "ui/MdiForm.h"
@@ -7,6 +6,7 @@
 #include "ui/WindowRegistry.h"
 #include "ui/testing/ScriptExpect.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -55,7 +55,6 @@ class FormTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        uitest::EnsureApp();
         ui::WindowRegistry::SetFolder(dir.filePath("windows"));
     }
     QTemporaryDir dir;
@@ -239,7 +238,6 @@ TEST_F(FormTest, ShownTopLevelFormsAreCountedUnderTheirCaptionUntilUnloaded)
 
 TEST(TwipsTest, ConvertsAtTheScreenRatioAndBack)
 {
-    uitest::EnsureApp();
     ui::Twips::OverrideTwipsPerPixel(15);
     EXPECT_EQ(ui::Twips::ToPixelsX(1440), 96);
     EXPECT_EQ(ui::Twips::ToPixelsY(495), 33);

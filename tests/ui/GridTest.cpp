@@ -1,4 +1,3 @@
-#include "TestApp.h"
 #include "ui/DataControl.h"
 #include "ui/Grid.h"
 #include "ui/RecordsetModel.h"
@@ -19,7 +18,6 @@ class UnboundGridTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        uitest::EnsureApp();
         ui::Twips::OverrideTwipsPerPixel(15);
         grid.setObjectName("TDBGrid1");
         grid.SetUnbound({"RequestNo", "Priority", "HoursWorked", "Done"});
@@ -119,7 +117,6 @@ protected:
     static constexpr int Rows = 1000;
     void SetUp() override
     {
-        uitest::EnsureApp();
         db::Database::Options options;
         options.create = true;
         database = db::Database::Open(dir.filePath("orvane3.mdb"), options);

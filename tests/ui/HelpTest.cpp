@@ -1,4 +1,3 @@
-#include "TestApp.h"
 #include "ui/Help.h"
 #include "ui/MessageScript.h"
 #include "ui/testing/ScriptExpect.h"

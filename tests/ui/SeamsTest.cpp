@@ -1,4 +1,3 @@
-#include "TestApp.h"
 #include "ui/FileDialog.h"
 #include "ui/InputBox.h"
 #include "ui/MessageScript.h"
@@ -16,10 +15,7 @@ namespace {
 using ui::Msg;
 using ui::MessageScript;
 
-class SeamsTest : public ::testing::Test {
-protected:
-    void SetUp() override { uitest::EnsureApp(); }
-};
+class SeamsTest : public ::testing::Test {};
 
 TEST_F(SeamsTest, MessagesAreAnsweredInOrderAndRecorded)
 {
@@ -137,10 +133,7 @@ TEST_F(SeamsTest, AnUnscriptedOrMisnamedDialogIsRejectedAndReported)
     EXPECT_EQ(script.Unexpected().size(), 1u);
 }
 
-class ScriptedFixtureTest : public ui::testing::ScriptedTest {
-protected:
-    void SetUp() override { uitest::EnsureApp(); }
-};
+class ScriptedFixtureTest : public ui::testing::ScriptedTest {};
 
 TEST_F(ScriptedFixtureTest, TheFixtureChecksTheScriptAfterTheTest)
 {

@@ -1,4 +1,3 @@
-#include "TestApp.h"
 #include "ui/WindowRegistry.h"
 
 #include <QDir>
@@ -17,7 +16,6 @@ class WindowRegistryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        uitest::EnsureApp();
         WindowRegistry::SetFolder(dir.filePath("windows"));
     }
     QTemporaryDir dir;
