@@ -3,7 +3,7 @@
 #include "print/TableText.h"
 
 #include "PdfText.h"
-#include "QtApp.h"
+#include "support/QStringPrint.h"
 
 #include <QFontInfo>
 #include <QRegularExpression>
@@ -14,8 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtAppEnvironment);
 
 using print::Align;
 using print::Column;

@@ -15,7 +15,7 @@
 #include "ui/testing/ScriptExpect.h"
 
 #include "print/PdfText.h"
-#include "print/QtApp.h"
+#include "support/QStringPrint.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -30,8 +30,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtAppEnvironment);
 
 using orvane::PrintGrid;
 using orvane::PrintTable;

@@ -7,6 +7,7 @@
 #include "common/Session.h"
 #include "db/Database.h"
 #include "db/Recordset.h"
+#include "support/QStringPrint.h"
 #include "ui/Form.h"
 #include "ui/Forms.h"
 #include "ui/WindowRegistry.h"
@@ -19,13 +20,6 @@
 
 #include <gtest/gtest.h>
 #include <memory>
-#include <ostream>
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace testsupport {
 
