@@ -77,13 +77,15 @@ bool IsTableName(const QString& source)
 
 } // namespace
 
-bool SetRecordSource(ui::Form& window, QString& statement)
+bool SetRecordSource(ui::Form& window, QString& statement, const StatementCheck& check)
 {
     auto* data = window.findChild<ui::DataControl*>(QStringLiteral("Data1"));
     for (;;) {
         // The statement may be the user's own (a filter, or a correction
         // typed below): it only ever reads.
-        QString failure = IsTableName(statement) ? QString() : ReadOnlyStatementError(statement);
+        QString failure = check ? check(statement) : QString();
+        if (failure.isEmpty() && !IsTableName(statement))
+            failure = ReadOnlyStatementError(statement);
         if (failure.isEmpty()) {
             try {
                 if (!data)

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QString>
+#include <functional>
 
 class QComboBox;
 
@@ -21,9 +22,12 @@ void BindFormToTable(ui::Form& window);
 void SetFieldLengths(ui::Form& window);
 
 // Refreshes the window's Data1 on statement; while it fails the user may
-// correct it in the input box. True with the working statement in
-// statement; false (statement emptied) when the user cancelled.
-bool SetRecordSource(ui::Form& window, QString& statement);
+// correct it in the input box. Only a table name or one read-only Select
+// runs; check, when given, may refuse a statement with a reason of its own
+// (empty: accepted). True with the working statement in statement; false
+// (statement emptied) when the user cancelled.
+using StatementCheck = std::function<QString(const QString& statement)>;
+bool SetRecordSource(ui::Form& window, QString& statement, const StatementCheck& check = {});
 
 // Fills list with the keys of table in key order. False for an empty table
 // (list untouched, nothing shown) and after a failure (shown).

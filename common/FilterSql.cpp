@@ -252,34 +252,12 @@ bool SetCheckedRecordSource(ui::Form& window, QString& statement)
         return SetRecordSource(window, statement);
 
     const QString restriction = LoginRestrictionText(s.LoginFilterField, s.LoginFilterValue);
-    auto* data = window.findChild<ui::DataControl*>(QStringLiteral("Data1"));
-    for (;;) {
-        QString failure;
-        if (!KeepsLoginRestriction(statement, table, restriction))
-            failure = QStringLiteral("The statement must read ") + JetName(table) + QStringLiteral(" with the condition ")
-                      + restriction + QStringLiteral(" joined by And to a complete condition, as the filter wrote it.");
-        else
-            failure = ReadOnlyStatementError(statement);
-        if (failure.isEmpty()) {
-            try {
-                if (!data)
-                    throw db::Error(db::err::Other, QStringLiteral("Object variable not set"));
-                data->SetDatabaseName(DatabaseFile(s.DatabasePath));
-                data->SetRecordSource(statement);
-                data->Refresh();
-                return true;
-            } catch (const db::Error& e) {
-                if (e.number() == db::err::PathNotFound)
-                    return true;
-                failure = e.text();
-            }
-        }
-        statement = ShowInputBox(QStringLiteral("An error occurred processing an SQL statement: ") + failure
-                                     + QStringLiteral("\n\nCorrect the statement and click OK."),
-                                 QStringLiteral("Selection Error"), statement, &window);
-        if (statement.isEmpty())
-            return false;
-    }
+    return SetRecordSource(window, statement, [&](const QString& candidate) {
+        if (KeepsLoginRestriction(candidate, table, restriction))
+            return QString();
+        return QStringLiteral("The statement must read ") + JetName(table) + QStringLiteral(" with the condition ")
+               + restriction + QStringLiteral(" joined by And to a complete condition, as the filter wrote it.");
+    });
 }
 
 } // namespace orvane
