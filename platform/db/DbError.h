@@ -15,6 +15,7 @@ constexpr int CannotOpen = 3051;
 constexpr int SyntaxError = 3061;       // also "too few parameters"
 constexpr int SyntaxErrorInExpression = 3075;
 constexpr int TableNotFound = 3078;
+constexpr int UnknownName = 3070;      // a criteria names no field of the record set
 constexpr int FieldNotFound = 3265;     // "Item not found in this collection."
 constexpr int NotUpdatable = 3027;
 constexpr int UpdateWithoutEdit = 3020;

@@ -763,7 +763,17 @@ struct Recordset::Impl {
         else
             start = at == At::Eof ? count - 1 : at == At::Bof ? -1 : pos - 1;
         const int step = forward ? 1 : -1;
-        const bool found = keyed ? FindKeyed(expr, start, step) : FindLazy(expr, start, step);
+        bool found = false;
+        try {
+            found = keyed ? FindKeyed(expr, start, step) : FindLazy(expr, start, step);
+        } catch (const Error& e) {
+            // Jet names a criteria's unknown field; SQLite's text has it.
+            const QString sqliteText = QString::fromUtf8(sqlite3_errmsg(db->handle()));
+            const QString prefix = QStringLiteral("no such column: ");
+            if (e.number() == err::SyntaxError && sqliteText.startsWith(prefix))
+                Throw(err::UnknownName, sqliteText.mid(prefix.size()));
+            throw;
+        }
         noMatch = !found;
     }
 };

@@ -58,6 +58,9 @@ QString JetText(int number, const QString& arg)
         return QStringLiteral("The database engine cannot find the input table or query '%1'.  Make sure "
                               "it exists and that its name is spelled correctly.").arg(arg);
     case err::FieldNotFound: return QStringLiteral("Item not found in this collection.");
+    case err::UnknownName:
+        return QStringLiteral("The Microsoft Jet database engine does not recognize '%1' as a valid field name or expression.")
+            .arg(arg);
     case err::NotUpdatable: return QStringLiteral("Cannot update.  Database or object is read-only.");
     case err::UpdateWithoutEdit: return QStringLiteral("Update or CancelUpdate without AddNew or Edit.");
     case err::RecordDeleted: return QStringLiteral("Record is deleted.");

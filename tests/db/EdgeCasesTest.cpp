@@ -471,7 +471,14 @@ TEST_F(EdgeTest, AnUnknownBracketedFieldIsAnErrorNotAText)
               0);
     EXPECT_NE(ErrorOf([&] { m_db->Execute("UPDATE Current_Requests SET Status = [Nothing]"); }), 0);
     auto rs = m_db->OpenRecordset("Current_Requests");
-    EXPECT_NE(ErrorOf([&] { rs->FindFirst("[Nothing] = 'Open'"); }), 0);
+    EXPECT_EQ(ErrorOf([&] { rs->FindFirst("[Nothing] = 'Open'"); }), err::UnknownName);
+    try {
+        rs->FindNext("Status = 'Open' And Nothing > 1");
+        ADD_FAILURE() << "an unknown field was searched";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.number(), err::UnknownName);
+        EXPECT_TRUE(e.text().contains("'Nothing'")) << e.text().toStdString();
+    }
 }
 
 // Execute keeps the statements it ran: the same text with new values
