@@ -191,6 +191,7 @@ struct Expr {
     bool column = false;     // a plain (possibly qualified) name
     bool textLiteral = false;
     bool numberLiteral = false;
+    bool condition = false;  // a comparison or logical operation in parentheses
 };
 
 const QSet<QString>& SqliteKeywords()
@@ -420,8 +421,23 @@ private:
     int m_exprStart = -1;
 };
 
+// A comparison or a logical operation is a yes/no value: Jet's True is -1,
+// SQLite's 1. Where such a result is used as a value (arithmetic, a
+// function's argument, a column of the result) it reads as Jet's.
+bool IsCondition(const Expr& e)
+{
+    return e.prec <= P_Compare || e.condition;
+}
+
+QString AsValue(const Expr& e)
+{
+    return IsCondition(e) ? QStringLiteral("-(") + e.sql + QLatin1Char(')') : e.sql;
+}
+
 QString Operand(const Expr& e, int minPrec)
 {
+    if (minPrec > P_Compare && IsCondition(e))
+        return AsValue(e);
     return e.prec < minPrec ? QLatin1Char('(') + e.sql + QLatin1Char(')') : e.sql;
 }
 
@@ -438,7 +454,7 @@ QString FunctionCall(const char* name, const std::vector<Expr>& args)
 {
     QStringList parts;
     for (const Expr& a : args)
-        parts << a.sql;
+        parts << AsValue(a);
     return QLatin1String(name) + QLatin1Char('(') + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
@@ -707,6 +723,7 @@ Expr Parser::Primary()
         } else {
             const Expr inner = Expression();
             e = {QLatin1Char('(') + inner.sql + QLatin1Char(')'), P_Primary, inner.type};
+            e.condition = IsCondition(inner);
         }
         if (!Accept(Tok::RParen))
             MissingParen();
@@ -1024,13 +1041,13 @@ QString Parser::SelectItem(int& exprNo)
     if (AcceptWord("AS")) {
         const Token& alias = Next();
         if (alias.kind == Tok::Bracket || alias.kind == Tok::String || alias.kind == Tok::Ident)
-            return Operand(e, P_Or) + QStringLiteral(" AS ") + QuoteName(alias.text);
+            return AsValue(e) + QStringLiteral(" AS ") + QuoteName(alias.text);
         ExpressionError();
     }
     if (e.column)
         return e.sql;
     // Jet names an unnamed expression column Expr1000, Expr1001, ...
-    return Operand(e, P_Or) + QStringLiteral(" AS \"Expr%1\"").arg(exprNo++);
+    return AsValue(e) + QStringLiteral(" AS \"Expr%1\"").arg(exprNo++);
 }
 
 QString Parser::FromList(int* tableCount)

@@ -525,6 +525,33 @@ TEST_F(JetOnSqlite, ExpressionsGiveJetsValues)
         EXPECT_EQ(Value(QString::fromUtf8(c.expr)).toStdString(), c.value) << c.expr;
 }
 
+// A comparison used as a value is Jet's yes/no: True is -1.
+TEST_F(JetOnSqlite, ConditionsUsedAsValuesAreMinusOneOrZero)
+{
+    struct Case {
+        const char* expr;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"1 > 0", "-1"},
+        {"1 = 2", "0"},
+        {"'a' = 'A'", "-1"},
+        {"(2 > 1) + 1", "0"},
+        {"Abs(3 > 2)", "1"},
+        {"Not 0", "-1"},
+        {"1 > 0 And 2 > 1", "-1"},
+        {"IIf(3 > 2, 'y', 'n')", "y"},
+        {"Null > 1", "<null>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Value(QString::fromLatin1(c.expr)), QString::fromLatin1(c.value)) << c.expr;
+
+    // Jet's way of counting rows that meet a condition.
+    EXPECT_EQ(Rows("SELECT -Sum(Status = 'Open') AS n FROM Current_Requests"), QStringList({"2"}));
+    // In a Where part the condition stays as it is, so its index serves it.
+    EXPECT_EQ(Where("Status = 'Open' And RequestNo > 1"), QStringLiteral("3"));
+}
+
 TEST_F(JetOnSqlite, FunctionFailuresAreSqlErrorsNotCrashes)
 {
     const char* failing[] = {
