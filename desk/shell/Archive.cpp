@@ -250,7 +250,7 @@ void Archive::ArchiveRequests()
         ArchiveRange(*session().AppDatabase, dates, run);
     } catch (const db::Error& e) {
         ui::Msg::Show(this,
-                      QStringLiteral("An error ocurred while archiving requests (%1 (%2)).  Archive process stopped.")
+                      QStringLiteral("An error ocurred while archiving requests (%1 (%2).  Archive process stopped.")
                           .arg(e.text())
                           .arg(e.number()),
                       ui::Msg::Buttons::Ok, ui::Msg::Icon::None, QStringLiteral("Archive Requests"));

@@ -134,7 +134,7 @@ TEST_F(ArchiveTest, AFailedArchiveRunMovesNothing)
     EXPECT_EQ(asked[0].title, "Archive Requests");
     EXPECT_EQ(asked[0].icon, ui::Msg::Icon::None);
     EXPECT_TRUE(asked[0].text.startsWith("An error ocurred while archiving requests ("));
-    EXPECT_TRUE(asked[0].text.endsWith(QString(" (%1)).  Archive process stopped.").arg(db::err::DuplicateKey)));
+    EXPECT_TRUE(asked[0].text.endsWith(QString(" (%1).  Archive process stopped.").arg(db::err::DuplicateKey)));
     EXPECT_EQ(rows("Completed_Requests"), before);
     EXPECT_EQ(numbers("Archived_Requests"), QList<int>{6});
     EXPECT_FALSE(appDb().InTransaction());
@@ -293,7 +293,7 @@ TEST_F(ArchiveTest, NothingToReadStopsTheRunWithItsMessage)
     script.Answer(ui::Msg::Answer::Ok);
     button(form, "Archive")->click();
     EXPECT_TRUE(script.Messages().back().text.endsWith(
-        QString(" (%1)).  Archive process stopped.").arg(db::err::NoCurrentRecord)));
+        QString(" (%1).  Archive process stopped.").arg(db::err::NoCurrentRecord)));
     // The archive table the failed run made went with it.
     EXPECT_FALSE(otherDb()->TableExists("Archived_Requests"));
 }
