@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -138,6 +139,8 @@ Archive::Archive(QWidget* parent) : ui::Form(parent)
 
 void Archive::Load()
 {
+    // The layout may widen the window when it first runs: centre that size.
+    layout()->activate();
     CentreForm(*this);
 }
 

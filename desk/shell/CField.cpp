@@ -75,6 +75,8 @@ CField::CField(QWidget* parent) : ui::Form(parent)
 
 void CField::Load()
 {
+    // The layout sets the window's size only when it first runs: centre that size.
+    layout()->activate();
     CentreForm(*this);
     m_entities->clear();
     for (const CustomEntity& e : CustomEntities())

@@ -75,6 +75,8 @@ CField2::CField2(CField* owner) : ui::Form(owner), m_owner(owner)
 
 void CField2::Load()
 {
+    // The layout sets the window's size only when it first runs: centre that size.
+    layout()->activate();
     CentreForm(*this);
     m_type->clear();
     for (const CustomFieldType& t : CustomFieldTypes())

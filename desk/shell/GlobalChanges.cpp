@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -74,6 +75,8 @@ GlobalChanges::GlobalChanges(QWidget* parent) : ui::Form(parent)
 
 void GlobalChanges::Load()
 {
+    // The layout may widen the window when it first runs: centre that size.
+    layout()->activate();
     CentreForm(*this);
 }
 

@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
@@ -81,6 +82,8 @@ Mandatory::Mandatory(QWidget* parent) : ui::Form(parent)
 
 void Mandatory::Load()
 {
+    // The layout may widen the window when it first runs: centre that size.
+    layout()->activate();
     CentreForm(*this);
     LoadTableList();
 }

@@ -3,6 +3,8 @@
 #include "support/WorkstationTest.h"
 
 #include <QDateTime>
+#include <QScreen>
+#include <QWidget>
 #include <QStringList>
 
 #include <string>
@@ -89,4 +91,13 @@ inline QStringList AskedMessages(const ui::MessageScript& script)
     for (const auto& m : script.Messages())
         out << m.title + QLatin1Char('|') + m.text;
     return out;
+}
+
+// Where CentreForm puts a window of the size it shows with (before it is
+// shown the window has no frame yet, so the size within the frame counts).
+inline QPoint CentredAt(const QWidget* window)
+{
+    const QRect area = window->screen()->geometry();
+    const QSize size = window->size();
+    return {area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 3};
 }

@@ -13,6 +13,8 @@ namespace {
 const char* const kTools[] = {"Mandatory", "GlobalChanges", "CField", "Archive"};
 const char* const kItems[] = {"Set &Mandatory Fields...", "&Global Database Changes...", "Custom &Fields...",
                               "&Archive Requests..."};
+const char* const kCaptions[] = {"Set Mandatory Fields", "Replace", "Custom Field Maintenance",
+                                 "Orvane 3.3 - Archiving"};
 
 class AdminToolsTest : public AdminTest {
 protected:
@@ -45,12 +47,19 @@ TEST_F(AdminToolsTest, TheSystemAdminItemsOpenTheirTools)
         ASSERT_TRUE(item) << kItems[i];
         EXPECT_TRUE(item->isEnabled()) << kItems[i];
         QString caption;
-        script.Dialog(kTools[i], [&caption](QWidget* dialog) { caption = dialog->windowTitle(); });
+        QPoint at, centred;
+        script.Dialog(kTools[i], [&](QWidget* dialog) {
+            caption = dialog->windowTitle();
+            at = dialog->pos();
+            centred = CentredAt(dialog);
+        });
         // The custom-fields and mandatory-fields tools warn when they come up.
         if (QString(kTools[i]) == "CField" || QString(kTools[i]) == "Mandatory")
             script.Answer(ui::Msg::Answer::Ok);
         item->trigger();
-        EXPECT_FALSE(caption.isEmpty()) << kTools[i];
+        EXPECT_EQ(caption, kCaptions[i]);
+        // Centred at the size it shows with, not the size it had before its layout ran.
+        EXPECT_EQ(at, centred) << kTools[i];
         script.Clear();
     }
 }

@@ -280,6 +280,7 @@ TEST_F(CustomFieldsTest, TheSizeBoxServesTextOnlyAndTheDatabaseRefusesAnExisting
     chooseEntity(form, "Purchase Requisitions", true);
     // A size typed for a number column is ignored; Text starts at ten.
     script.Dialog("CField2", [](QWidget* dialog) {
+        EXPECT_EQ(dialog->pos(), CentredAt(dialog));
         auto* types = dialog->findChild<QComboBox*>("CFieldType");
         auto* size = dialog->findChild<QLineEdit*>("CFieldSize");
         types->setCurrentIndex(types->findText("Text"));
