@@ -120,7 +120,8 @@ SendForm::SendForm(QWidget* parent)
     for (QRadioButton* r : m_delivery)
         options->addWidget(r);
     grid->addLayout(options, 2, 2, 2, 1);
-    grid->addWidget(m_destination, 3, 1);
+    // One line high, however tall the delivery options beside it.
+    grid->addWidget(m_destination, 3, 1, Qt::AlignTop);
     grid->addWidget(new QLabel(QStringLiteral("Subject:"), this), 4, 0);
     grid->addWidget(m_subjectText, 4, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Message Text:"), this), 5, 0, Qt::AlignTop);
@@ -133,7 +134,8 @@ SendForm::SendForm(QWidget* parent)
     buttons->addWidget(m_send);
     buttons->addWidget(m_cancel);
     grid->addLayout(buttons, 7, 0, 1, 3);
-    resize(520, 420);
+    // Wide enough for a subject of the full 64 characters.
+    resize(600, 440);
 
     connect(m_send, &QPushButton::clicked, this, &SendForm::SendClicked);
     connect(m_cancel, &QPushButton::clicked, this, [this] { UnloadForm(); });

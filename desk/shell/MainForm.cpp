@@ -30,6 +30,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace orvane {
 
 namespace {
@@ -542,7 +544,10 @@ void MainForm::ShowToolTip()
     const QPoint buttonAt = button->mapTo(this, QPoint(0, 0));
     const int top = buttonAt.y() + ui::Twips::ToPixelsY(240);
     const int left = buttonAt.x() + ui::Twips::ToPixelsX(m_armed.x() + 120);
-    m_toolTip->setGeometry(left, top, ui::Twips::ToPixelsX(def.tipWidth), m_toolTip->sizeHint().height());
+    // The tip's width was set for the original font; a wider font must not
+    // cut its text short.
+    const int width = std::max(ui::Twips::ToPixelsX(def.tipWidth), m_toolTip->sizeHint().width());
+    m_toolTip->setGeometry(left, top, width, m_toolTip->sizeHint().height());
     m_toolTip->show();
     m_toolTip->raise();
 }

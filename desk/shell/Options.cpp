@@ -52,6 +52,8 @@ Options::Options(QWidget* parent) : ui::Form(parent)
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("SSTab1"));
+    // All six pages' tabs in view: the dialog grows to fit them.
+    m_tabs->setUsesScrollButtons(false);
     auto newPage = [this](const QString& caption) {
         auto* page = new QWidget(m_tabs);
         auto* layout = new QVBoxLayout(page);
