@@ -48,6 +48,7 @@ GlobalChanges::GlobalChanges(QWidget* parent) : ui::Form(parent)
     m_status->setObjectName(QStringLiteral("StatusPanel"));
     m_status->setFrameShape(QFrame::Panel);
     m_status->setFrameShadow(QFrame::Sunken);
+    m_status->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("Table to be Changed:"), this), 0, 0);
@@ -66,6 +67,7 @@ GlobalChanges::GlobalChanges(QWidget* parent) : ui::Form(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(options);
+    layout->addStretch();
     layout->addWidget(m_status);
     resize(460, 220);
 

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -103,7 +104,11 @@ protected:
 TEST_F(GlobalChangesTest, ReplaceReportsTheRowsUpdatedUnderTheMatchingRules)
 {
     GlobalChanges* form = openTool();
-    EXPECT_EQ(form->findChild<QLabel*>("StatusPanel")->text(), "Enter values to be changed and then click the Run button...");
+    auto* status = form->findChild<QLabel*>("StatusPanel");
+    EXPECT_EQ(status->text(), "Enter values to be changed and then click the Run button...");
+    // A one-line panel at the bottom, not a box that takes the spare height.
+    EXPECT_EQ(status->height(), status->sizeHint().height());
+    EXPECT_EQ(status->geometry().bottom(), form->height() - 1 - form->layout()->contentsMargins().bottom());
     EXPECT_EQ(run(form, "Parts", "Maker", "ABC", "Abc"), "Replace|3 records updated.");
     EXPECT_EQ(makers(), (QStringList{"Abc", "Abc", "Abc", "ABC Ltd", "xyz"}));
 

@@ -115,6 +115,10 @@ TEST_F(MandatoryTest, SavedFlagsAreEnforcedForRecordSetsAndSqlAlike)
 {
     Mandatory* form = openMandatory();
     EXPECT_EQ(script.Messages().back().icon, ui::Msg::Icon::Stop);
+    EXPECT_EQ(AskedMessages(script).back(),
+              "Set Mandatory Fields|WARNING:\nYou MUST ensure that all Orvane users are logged out prior to changing "
+              "mandatory field settings.\n\nYou should also ensure that you do not have any data entry forms open "
+              "when you run this function.");
     chooseTable(form, "Widgets");
     EXPECT_EQ(lines(form), (QStringList{"WidgetId : False", "Label : False", "Qty : False", "Notes : False"}));
     clickLine(form, 1);
