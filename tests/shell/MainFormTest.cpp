@@ -197,6 +197,24 @@ TEST_F(MainFormTest, TheToolTipShowsAtTheFirstTickAndGoesAtTheFourth)
     EXPECT_EQ(main->ToolTipPanel()->text(), " Purchasing Management Facilities");
 }
 
+TEST_F(MainFormTest, EveryModuleButtonsTipIsWideEnoughForItsText)
+{
+    MainForm* main = openMain();
+    for (int index = 0; index < 6; ++index) {
+        SCOPED_TRACE(index);
+        QToolButton* button = main->ModuleButton(index);
+        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(button, &move);
+        main->TimerTick();
+        auto* tip = main->ToolTipPanel();
+        ASSERT_TRUE(tip->isVisible());
+        EXPECT_GE(tip->width(), tip->fontMetrics().horizontalAdvance(tip->text())) << tip->text().toStdString();
+        for (int tick = 0; tick < 4; ++tick)
+            main->TimerTick();
+    }
+}
+
 TEST_F(MainFormTest, CaptionCarriesUserDateAndTime)
 {
     MainForm* main = openMain();
