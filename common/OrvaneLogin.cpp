@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -47,6 +48,28 @@ private:
     QLineEdit* m_password;
 };
 
+// The database folder in a box of the window's fixed width: a long path is
+// shortened in the middle on screen (the whole path as its tool tip), while
+// text() stays the whole folder that the login reads.
+class FolderLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override { return {minimumWidth(), QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QFrame::paintEvent(event);
+        const QRect area = contentsRect().adjusted(margin() + 2, margin(), -margin() - 2, -margin());
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width());
+        setToolTip(shown == text() ? QString() : text());
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        painter.drawText(area, int(alignment()), shown);
+    }
+};
+
 void ReadDeskSettings()
 {
     ReadDatabasePath();
@@ -80,7 +103,7 @@ OrvaneLogin::OrvaneLogin(LoginProgram program, QWidget* parent)
     m_password = new QLineEdit(this);
     m_password->setObjectName(QStringLiteral("password"));
     m_password->setEchoMode(QLineEdit::Password);
-    m_dbLocation = new QLabel(this);
+    m_dbLocation = new FolderLabel(this);
     m_dbLocation->setObjectName(QStringLiteral("DbLocation"));
     m_dbLocation->setFrameShape(QFrame::Box);
     m_dbLocation->setMinimumWidth(260);

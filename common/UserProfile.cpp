@@ -109,6 +109,9 @@ UserProfile::UserProfile(QWidget* parent) : ui::Form(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
+    // The check box stands under Priority: Tab reaches it there, not last.
+    setTabOrder(m_priority, m_autoNotify);
+    setTabOrder(m_autoNotify, m_warning);
 
     // The column holds 255 characters; the box takes no more.
     connect(m_comments, &QPlainTextEdit::textChanged, this, [this] {
