@@ -198,6 +198,10 @@ void FindValue::KeyDown(int key, Qt::KeyboardModifiers, bool& consumed)
     if (key == Qt::Key_Escape) {
         consumed = true;
         CloseDialog();
+    } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !m_close->hasFocus() && !m_add->hasFocus()) {
+        // OK is the default button; a form is no QDialog, so Enter is sent here.
+        consumed = true;
+        m_select->click();
     }
 }
 
