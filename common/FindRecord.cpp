@@ -20,7 +20,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -73,12 +72,7 @@ FindRecord::FindRecord(QWidget* parent) : ui::Form(parent)
     layout->addWidget(searchFrame, 2, 2);
     layout->addWidget(m_matchCase, 3, 0, 1, 2);
 
-    // A form is no QDialog: Enter reaches the default button by a shortcut
-    // (a focused Close still answers it itself).
-    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
-        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this,
-                [this] { (m_close->hasFocus() ? m_close : m_find)->click(); });
-    }
+    SetDefaultButton(m_find, m_close);
 
     connect(m_find, &QPushButton::clicked, this, [this] {
         SetTag(m_findString->text());

@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -33,12 +32,7 @@ FindRecord2::FindRecord2(QWidget* parent) : ui::Form(parent)
     layout->addWidget(icon);
     layout->addLayout(buttons);
 
-    // A form is no QDialog: Enter reaches the default button by a shortcut
-    // (a focused Close still answers it itself).
-    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
-        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this,
-                [this] { (m_cancel->hasFocus() ? m_cancel : m_next)->click(); });
-    }
+    SetDefaultButton(m_next, m_cancel);
 
     connect(m_next, &QPushButton::clicked, this, [this] {
         SetTag(QStringLiteral("Next"));

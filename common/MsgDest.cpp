@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -47,8 +46,8 @@ MsgDest::MsgDest(QWidget* parent)
 
     connect(m_ok, &QPushButton::clicked, this, &MsgDest::OkClicked);
     connect(m_cancel, &QPushButton::clicked, this, &MsgDest::CancelClicked);
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &MsgDest::CancelClicked);
-    connect(new QShortcut(QKeySequence(Qt::Key_Return), this), &QShortcut::activated, this, &MsgDest::OkClicked);
+    SetCancelButton(m_cancel);
+    SetDefaultButton(m_ok);
 }
 
 void MsgDest::Load()

@@ -20,7 +20,6 @@
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPushButton>
-#include <QShortcut>
 
 namespace orvane {
 
@@ -107,14 +106,8 @@ PrintGrid::PrintGrid(QWidget* parent)
     outer->addLayout(buttons);
     outer->setSizeConstraint(QLayout::SetFixedSize);
 
-    // A form is no QDialog: Enter and Esc reach the default and cancel
-    // buttons through shortcuts.
-    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* shortcut = new QShortcut(QKeySequence(key), this);
-        connect(shortcut, &QShortcut::activated, m_print, &QPushButton::click);
-    }
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, m_cancel, &QPushButton::click);
+    SetDefaultButton(m_print);
+    SetCancelButton(m_cancel);
 
     connect(m_print, &QPushButton::clicked, this, &PrintGrid::PrintListing);
     connect(m_cancel, &QPushButton::clicked, this, [this] { UnloadForm(); });

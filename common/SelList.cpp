@@ -11,7 +11,6 @@
 
 #include <QFrame>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTimer>
 
 namespace orvane {
@@ -46,13 +45,8 @@ SelList::SelList(QWidget* parent) : ui::Form(parent)
     m_timer->setInterval(500);
     resize(ui::Twips::ToPixels(7200, 4800));
 
-    // A form is no QDialog: Enter and Esc reach the default and cancel
-    // buttons through shortcuts (a focused Cancel still answers Enter itself).
-    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
-        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this,
-                [this] { (m_cancel->hasFocus() ? m_cancel : m_select)->click(); });
-    }
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, m_cancel, &QPushButton::click);
+    SetDefaultButton(m_select, m_cancel);
+    SetCancelButton(m_cancel);
 
     connect(m_select, &QPushButton::clicked, this, &SelList::SelectRow);
     connect(m_cancel, &QPushButton::clicked, this, &SelList::CancelList);

@@ -6,11 +6,14 @@
 #include "WindowRegistry.h"
 #include "db/DbError.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QShortcut>
 
 namespace ui {
 
@@ -74,6 +77,21 @@ bool Form::UnloadForm(UnloadMode mode)
     if (!m_loaded)
         return true;
     return RunUnload(mode);
+}
+
+void Form::SetDefaultButton(QAbstractButton* button, QAbstractButton* keepFocused)
+{
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, button,
+                [button, keep = QPointer<QAbstractButton>(keepFocused)] {
+                    (keep && keep->hasFocus() ? keep.data() : button)->click();
+                });
+    }
+}
+
+void Form::SetCancelButton(QAbstractButton* button)
+{
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, button, &QAbstractButton::click);
 }
 
 void Form::SetKeyPreview(bool on)

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+class QAbstractButton;
+
 namespace ui {
 
 class DataControl;
@@ -71,6 +73,12 @@ public:
     // controls before they do.
     void SetKeyPreview(bool on);
     bool KeyPreview() const { return m_keyPreview; }
+
+    // A form is no QDialog, so Enter and Esc press no button by themselves:
+    // Enter (and the keypad's Enter) presses button, unless keepFocused has
+    // the focus, which then answers Enter itself; Esc presses button.
+    void SetDefaultButton(QAbstractButton* button, QAbstractButton* keepFocused = nullptr);
+    void SetCancelButton(QAbstractButton* button);
 
     void SetDeleteOnUnload(bool on) { m_deleteOnUnload = on; }
     bool DeleteOnUnload() const { return m_deleteOnUnload; }

@@ -111,6 +111,37 @@ TEST_F(FormTest, ComingBackFromAnotherWindowIsNoNewActivation)
     main.UnloadForm();
 }
 
+TEST_F(FormTest, EnterAndEscPressTheDefaultAndCancelButtons)
+{
+    LoggingForm form(&log);
+    auto* edit = new QLineEdit(&form);
+    auto* ok = new QPushButton("OK", &form);
+    auto* cancel = new QPushButton("Cancel", &form);
+    ok->move(0, 30);
+    cancel->move(80, 30);
+    int oks = 0;
+    int cancels = 0;
+    QObject::connect(ok, &QPushButton::clicked, [&] { ++oks; });
+    QObject::connect(cancel, &QPushButton::clicked, [&] { ++cancels; });
+    form.SetDefaultButton(ok, cancel);
+    form.SetCancelButton(cancel);
+    form.ShowModeless();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClick(edit, Qt::Key_Enter);
+    EXPECT_EQ(oks, 2);
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(cancels, 1);
+    // The button kept for itself answers Enter when it has the focus.
+    cancel->setFocus();
+    QTest::keyClick(cancel, Qt::Key_Return);
+    EXPECT_EQ(oks, 2);
+    EXPECT_EQ(cancels, 2);
+    form.UnloadForm();
+}
+
 TEST_F(FormTest, QueryUnloadCancelKeepsTheFormLoadedAndListed)
 {
     LoggingForm form(&log);
