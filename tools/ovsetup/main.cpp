@@ -68,6 +68,13 @@ std::shared_ptr<db::Database> newDatabase(const QString& folder, const QString& 
     return db::Database::Open(*file, options);
 }
 
+// No half-made database is left behind: the file and SQLite's companions.
+void RemoveDatabaseFiles(const QString& file)
+{
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(file + QLatin1String(suffix));
+}
+
 int createShared(const QString& folder, bool sample, const QString* givenPassword, bool registerIni)
 {
     const QString password = givenPassword ? *givenPassword : orvane::GeneratePassword(16);
@@ -95,9 +102,7 @@ int createShared(const QString& folder, bool sample, const QString* givenPasswor
                     .arg(sample ? QStringLiteral(" and sample data") : QString()));
         } catch (...) {
             database->Close();
-            // No half-made database is left behind.
-            for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-                QFile::remove(file + QLatin1String(suffix));
+            RemoveDatabaseFiles(file);
             throw;
         }
     } catch (const db::Error& e) {
@@ -139,8 +144,7 @@ int createChargeBack(const QString& folder)
             out(QStringLiteral("Created %1 with %2 tables.").arg(file).arg(tables));
         } catch (...) {
             database->Close();
-            for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-                QFile::remove(file + QLatin1String(suffix));
+            RemoveDatabaseFiles(file);
             throw;
         }
     } catch (const db::Error& e) {
