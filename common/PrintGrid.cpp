@@ -189,7 +189,8 @@ PrintGrid::Layout PrintGrid::ChooseColumns(int widthAvailable)
         if (index < 0)
             continue;
         const int width = static_cast<int>(m_grid->ColumnWidth(index));
-        if (width <= 100 || !m_grid->ColumnVisible(index))
+        // A password column is never printed, as it is never shown.
+        if (width <= 100 || !m_grid->ColumnVisible(index) || m_grid->Column(index).secret)
             continue;
         total += width;
         // The first column past the page ends the list, however narrow the

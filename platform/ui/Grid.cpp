@@ -38,8 +38,12 @@ public:
             return combo;
         }
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto* line = qobject_cast<QLineEdit*>(editor); line && column.maxLength > 0)
-            line->setMaxLength(column.maxLength);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            if (column.maxLength > 0)
+                line->setMaxLength(column.maxLength);
+            if (column.secret)
+                line->setEchoMode(QLineEdit::Password);
+        }
         return editor;
     }
 

@@ -36,6 +36,7 @@ struct GridColumn {
     bool yesNo = false;       // show "Yes"/"No"; a click switches the value
     bool button = false;      // the cell shows a button (Grid::ButtonClicked)
     bool locked = false;      // not editable
+    bool secret = false;      // a password: never shown, typed blind
     bool wrapText = false;
     int maxLength = 0;        // typed characters; 0 = no limit
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;

@@ -32,6 +32,8 @@ QString GridModel::DisplayText(int row, int column) const
 {
     const GridColumn& c = m_columns.at(column);
     const QVariant raw = RawValue(row, column);
+    if (c.secret)
+        return raw.isNull() || raw.toString().isEmpty() ? QString() : QStringLiteral("********");
     if (c.yesNo) {
         if (raw.isNull())
             return QString();
@@ -64,7 +66,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return DisplayText(index.row(), index.column());
     case Qt::EditRole:
-        return PlainText(index.row(), index.column());
+        return c.secret ? QString() : PlainText(index.row(), index.column());
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(c.alignment);
     case Qt::ForegroundRole:
