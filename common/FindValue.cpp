@@ -219,4 +219,23 @@ void FindValue::Unload(bool&)
         session().AppDatabase->Idle();
 }
 
+QString RunFindValue(QWidget* parent, const QString& table, const QString& fieldCaption,
+                     const QString& startText, const QPoint& topLeft, const QString& index)
+{
+    Session& s = session();
+    s.DialogValues[1] = index;
+    if (ui::Form* main = ui::Forms::FindByName(QStringLiteral("MainForm")))
+        main->SetTag(startText);
+    FindValue finder(parent);
+    finder.LoadForm();
+    finder.SetTag(table);
+    finder.fieldname()->setText(fieldCaption);
+    finder.SetCaption(QStringLiteral("Find ") + fieldCaption);
+    finder.move(topLeft);
+    finder.ShowModal();
+    if (finder.IsLoaded())
+        finder.UnloadForm();
+    return s.DialogValues[1];
+}
+
 } // namespace orvane

@@ -2,6 +2,8 @@
 
 #include "ui/Form.h"
 
+#include <QPoint>
+#include <QString>
 #include <memory>
 
 class QLabel;
@@ -65,5 +67,14 @@ private:
     QString m_index;
     bool m_settingText = false;
 };
+
+// The callers' whole exchange with the dialog: the start text in the main
+// window's tag, the index in DialogValues slot 1, table, field caption and
+// caption set, the dialog placed with its top-left corner at topLeft
+// (screen coordinates) and shown modally. Returns the chosen key, "" when
+// nothing was chosen.
+QString RunFindValue(QWidget* parent, const QString& table, const QString& fieldCaption,
+                     const QString& startText, const QPoint& topLeft,
+                     const QString& index = QStringLiteral("PrimaryKey"));
 
 } // namespace orvane

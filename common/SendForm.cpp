@@ -35,20 +35,8 @@ namespace {
 // first search text travels in the main window's tag.
 QString findUserId(SendForm& form, const QString& startText)
 {
-    Session& s = session();
-    s.DialogValues[1] = QStringLiteral("PrimaryKey");
-    if (ui::Form* main = ui::Forms::FindByName(QStringLiteral("MainForm")))
-        main->SetTag(startText);
-    FindValue finder(&form);
-    finder.LoadForm();
-    finder.SetTag(QStringLiteral("Users"));
-    finder.fieldname()->setText(QStringLiteral("User Id"));
-    finder.SetCaption(QStringLiteral("Find ") + finder.fieldname()->text());
-    finder.move(form.pos() + form.SendName()->mapTo(&form, QPoint(0, 0)));
-    finder.ShowModal();
-    if (finder.IsLoaded())
-        finder.UnloadForm();
-    return s.DialogValues[1];
+    return RunFindValue(&form, QStringLiteral("Users"), QStringLiteral("User Id"), startText,
+                        form.pos() + form.SendName()->mapTo(&form, QPoint(0, 0)));
 }
 
 SendForm::UserFinder& userFinder()
