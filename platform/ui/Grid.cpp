@@ -72,6 +72,10 @@ public:
             model->setData(index, picked ? combo->itemData(i).toString() : combo->currentText(), Qt::EditRole);
             return;
         }
+        // A password box starts empty: leaving it empty keeps the password.
+        if (auto* line = qobject_cast<QLineEdit*>(editor);
+            line && line->text().isEmpty() && m_grid->Column(index.column()).secret)
+            return;
         QStyledItemDelegate::setModelData(editor, model, index);
     }
 
