@@ -1,0 +1,270 @@
+#include "alarms/EscalationScan.h"
+
+#include "alarms/Alerts.h"
+#include "db/Database.h"
+#include "db/JetValue.h"
+#include "db/Recordset.h"
+
+#include <cmath>
+#include <limits>
+
+namespace orvane::alarms {
+
+namespace {
+
+bool IsWeekend(const QDate& date)
+{
+    return date.dayOfWeek() >= Qt::Saturday;
+}
+
+// Saturdays and Sundays among the n dates from first on (first included).
+qint64 WeekendDays(const QDate& first, qint64 n)
+{
+    if (n <= 0)
+        return 0;
+    qint64 count = (n / 7) * 2;
+    const qint64 rest = n % 7;
+    for (qint64 i = 0; i < rest; ++i)
+        count += IsWeekend(first.addDays(i)) ? 1 : 0;
+    return count;
+}
+
+QDateTime DateValue(const db::Recordset& rs, int position)
+{
+    const QVariant v = rs.Value(position);
+    return v.isNull() ? QDateTime() : v.toDateTime();
+}
+
+// The clock of a request: LastEscalated once escalated, else Requested.
+QDateTime BaseTime(const QDateTime& requested, const QDateTime& lastEscalated)
+{
+    return lastEscalated.isValid() ? lastEscalated : requested;
+}
+
+void SendScheduleAlert(db::Database& database, qint32 requestNo, AlertSender& sender, const ScanHooks& hooks)
+{
+    AlertRequest request;
+    try {
+        if (!ReadAlertRequest(database, requestNo, request))
+            return;
+    } catch (const db::Error& e) {
+        if (hooks.alertFailed)
+            hooks.alertFailed(QString(), e.message());
+        return;
+    }
+    SendAlert(database, sender, request, ScheduleSubject(requestNo),
+              AlertText(ScheduleOpening(request.scheduled), request), hooks.alertFailed);
+}
+
+} // namespace
+
+std::vector<PriorityRule> LoadPriorityRules(db::Database& database)
+{
+    std::vector<PriorityRule> rules;
+    try {
+        auto rs = database.OpenRecordset(QStringLiteral("Priority"), db::RecordsetType::Table);
+        rs->SetIndex(QStringLiteral("PrimaryKey"));
+        for (; !rs->AtEOF(); rs->MoveNext()) {
+            PriorityRule rule;
+            try {
+                rule.priority = rs->Text(0);
+                rule.newPriority = rs->Text(3);
+                bool ok = false;
+                const double lead = rs->Text(2).toDouble(&ok);
+                rule.leadTime = ok && std::isfinite(lead) ? lead : 0;
+            } catch (const db::Error&) {
+            }
+            rules.push_back(rule);
+        }
+    } catch (const db::Error&) {
+    }
+    return rules;
+}
+
+bool PassesWorkingDayGate(const QDateTime& now, const ScanOptions& options)
+{
+    const QTime time = now.time();
+    if (time < options.startOfDay || time > options.endOfDay)
+        return false;
+    return !(options.weekends && IsWeekend(now.date()));
+}
+
+double WorkingDayLength(const ScanOptions& options)
+{
+    const double length = (options.endOfDay.msecsSinceStartOfDay() - options.startOfDay.msecsSinceStartOfDay())
+        / 86400000.0;
+    return length < 0 ? 0 : length;
+}
+
+double ReduceToWorkingDays(double elapsedDays, double dayLength)
+{
+    if (!(elapsedDays > 1))
+        return elapsedDays;
+    const double whole = std::floor(elapsedDays);
+    const double rest = elapsedDays - whole;
+    return whole * dayLength + std::min(rest, dayLength);
+}
+
+double ElapsedWorkingDays(const QDateTime& base, const QDateTime& now, const ScanOptions& options)
+{
+    if (!base.isValid() || !now.isValid())
+        return std::numeric_limits<double>::quiet_NaN();
+    double elapsed = db::jet::ToSerial(now) - db::jet::ToSerial(base);
+    if (options.weekends)
+        elapsed -= double(WeekendDays(base.date(), qint64(std::floor(elapsed))));
+    return ReduceToWorkingDays(elapsed, WorkingDayLength(options));
+}
+
+int DueRule(const std::vector<PriorityRule>& rules, const QString& priority, const QDateTime& base,
+            const QDateTime& now, const ScanOptions& options)
+{
+    if (priority.isEmpty() || !base.isValid())
+        return -1;
+    const double hours = ElapsedWorkingDays(base, now, options) * 24;
+    for (size_t i = 0; i < rules.size(); ++i) {
+        const PriorityRule& rule = rules[i];
+        if (rule.priority == priority && rule.leadTime > 0 && rule.leadTime < hours)
+            return int(i);
+    }
+    return -1;
+}
+
+EscalationOutcome EscalateRequest(db::Database& database, const std::vector<PriorityRule>& rules, qint32 requestNo,
+                                  const ScanOptions& options, const Clock& clock, AlertSender& sender,
+                                  const ScanHooks& hooks)
+{
+    QString opening;
+    try {
+        // BEGIN IMMEDIATE: the row read below cannot change until the commit.
+        db::Transaction transaction(database);
+        QString priority;
+        QDateTime base;
+        {
+            auto rs = database.OpenRecordset(
+                QStringLiteral("SELECT Priority, Requested, LastEscalated FROM Current_Requests WHERE RequestNo = ?"),
+                db::RecordsetType::Snapshot, {requestNo});
+            if (rs->AtEOF())
+                return EscalationOutcome::NotDue;
+            priority = rs->Text(0);
+            base = BaseTime(DateValue(*rs, 1), DateValue(*rs, 2));
+        }
+        const QDateTime now = clock();
+        const int index = DueRule(rules, priority, base, now, options);
+        if (index < 0)
+            return EscalationOutcome::NotDue;
+        const PriorityRule& rule = rules[size_t(index)];
+        const QString stamp = db::jet::StorageDate(now);
+        if (!rule.newPriority.isEmpty()) {
+            database.Execute(QStringLiteral("UPDATE Current_Requests SET Priority = ?, LastEscalated = ? WHERE RequestNo = ?"),
+                             {rule.newPriority, stamp, requestNo});
+            opening = EscalatedOpening(rule.newPriority, rule.priority);
+        } else {
+            database.Execute(QStringLiteral("UPDATE Current_Requests SET LastEscalated = ? WHERE RequestNo = ?"),
+                             {stamp, requestNo});
+            opening = ExceededOpening(rule.priority);
+        }
+        transaction.Commit();
+    } catch (const db::Error& e) {
+        if (hooks.escalationFailed)
+            hooks.escalationFailed(requestNo, e.message());
+        return EscalationOutcome::Failed;
+    }
+
+    AlertRequest request;
+    try {
+        if (!ReadAlertRequest(database, requestNo, request))
+            return EscalationOutcome::Escalated;
+    } catch (const db::Error& e) {
+        if (hooks.alertFailed)
+            hooks.alertFailed(QString(), e.message());
+        return EscalationOutcome::Escalated;
+    }
+    SendAlert(database, sender, request, EscalationSubject(requestNo), AlertText(opening, request),
+              hooks.alertFailed);
+    return EscalationOutcome::Escalated;
+}
+
+ScanResult ScanRequests(db::Database& database, const std::vector<PriorityRule>& rules, const ScanOptions& options,
+                        const Clock& clock, AlertSender& sender, const ScanHooks& hooks)
+{
+    ScanResult result;
+    const QDateTime now = clock();
+    if (!PassesWorkingDayGate(now, options))
+        return result;
+    result.ran = true;
+
+    std::unique_ptr<db::Recordset> rs;
+    int total = 0;
+    try {
+        rs = database.OpenRecordset(
+            QStringLiteral("SELECT RequestNo, Requested, Priority, Scheduled, LastEscalated FROM Current_Requests"),
+            db::RecordsetType::Snapshot);
+        total = rs->RecordCount();
+    } catch (const db::Error&) {
+        rs.reset();   // a record set that cannot be opened gives a scan of no rows
+    }
+    if (hooks.started)
+        hooks.started(total);
+
+    ScanCounts& counts = result.counts;
+    while (rs) {
+        qint32 requestNo = 0;
+        QString priority;
+        QDateTime base;
+        QDateTime scheduled;
+        try {
+            if (rs->AtEOF())
+                break;
+            requestNo = qint32(rs->Value(0).toLongLong());
+            // A column that cannot be read counts as empty.
+            try { priority = rs->Text(2); } catch (const db::Error&) {}
+            try { base = BaseTime(DateValue(*rs, 1), DateValue(*rs, 4)); } catch (const db::Error&) {}
+            try { scheduled = DateValue(*rs, 3); } catch (const db::Error&) {}
+        } catch (const db::Error&) {
+            // A row deleted under the scan: go on with the next.
+            try { rs->MoveNext(); } catch (const db::Error&) { break; }
+            continue;
+        }
+        if (hooks.yield && !hooks.yield())
+            return result;
+
+        bool escalated = false;
+        if (DueRule(rules, priority, base, now, options) >= 0) {
+            // Counted also when the write failed, so the row gets no schedule
+            // alert in the same scan; not when the row is no longer due.
+            if (EscalateRequest(database, rules, requestNo, options, clock, sender, hooks)
+                != EscalationOutcome::NotDue) {
+                escalated = true;
+                ++counts.escalated;
+            }
+        }
+        if (!escalated && scheduled.isValid() && scheduled < now) {
+            SendScheduleAlert(database, requestNo, sender, hooks);
+            ++counts.pastScheduled;
+        }
+        ++counts.seen;
+        if (hooks.progress)
+            hooks.progress(counts, total);
+        try {
+            rs->MoveNext();
+        } catch (const db::Error&) {
+            break;
+        }
+    }
+    result.completed = true;
+    result.finished = clock();
+    return result;
+}
+
+int CountOutstandingRequests(db::Database& database)
+{
+    try {
+        auto rs = database.OpenRecordset(QStringLiteral("SELECT Count(*) FROM Current_Requests"),
+                                         db::RecordsetType::Snapshot);
+        return rs->AtEOF() ? 0 : int(rs->Value(0).toLongLong());
+    } catch (const db::Error&) {
+        return 0;
+    }
+}
+
+} // namespace orvane::alarms
