@@ -91,7 +91,7 @@ void BM_StatisticsByRequestType(benchmark::State& state)
         const auto result = stats::GenerateStatistics(*conn, YearByType(), QDateTime(QDate(2025, 6, 1), QTime(12, 0)));
         benchmark::DoNotOptimize(result.rows.back()[stats::Logged]);
         if (!result.messages.isEmpty())
-            state.SkipWithError(result.messages.front().text.toStdString());
+            state.SkipWithError(result.messages.front().text.toStdString().c_str());
     }
 }
 BENCHMARK(BM_StatisticsByRequestType)->Unit(benchmark::kMillisecond);
