@@ -3,6 +3,7 @@
 #include "common/OrvaneLogin.h"
 #include "common/Session.h"
 #include "desk/shell/AdminTools.h"
+#include "desk/shell/ListingWindows.h"
 #include "desk/shell/MainForm.h"
 #include "ui/Forms.h"
 
@@ -14,6 +15,7 @@ OrvaneLogin* StartDeskProgram(bool userSupportEdition)
 {
     session().UserSupportEdition = userSupportEdition;
     RegisterAdminTools();
+    RegisterListingWindows();
     LoginProgram program;
     program.showMainWindow = [] {
         ShowDeskMainWindow();

@@ -139,7 +139,17 @@ void Grid::SetDataSource(DataControl* source)
         SetUnbound({});
         return;
     }
-    auto* model = new RecordsetModel(source, this);
+    SetDataSource(source, new RecordsetModel(source, this));
+}
+
+void Grid::SetDataSource(DataControl* source, RecordsetModel* model)
+{
+    if (!source || !model) {
+        delete model;
+        SetUnbound({});
+        return;
+    }
+    model->setParent(this);
     SetModel(model);
     model->Reload();
     connect(source, &DataControl::Reposition, this, &Grid::FollowDataControl);

@@ -31,6 +31,9 @@ public:
 
     // Binds to a data control, one column per field (or unbinds with nullptr).
     void SetDataSource(DataControl* source);
+    // Binds through a model of the caller's (the grid takes it over): a
+    // RecordsetModel that reads its rows another way, such as by position.
+    void SetDataSource(DataControl* source, RecordsetModel* model);
     DataControl* DataSource() const;
     // Makes the grid unbound with these column captions.
     void SetUnbound(const QStringList& captions);

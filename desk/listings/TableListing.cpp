@@ -1,0 +1,294 @@
+#include "desk/listings/TableListing.h"
+
+#include "common/Binding.h"
+#include "common/FilterForm.h"
+#include "common/FilterSql.h"
+#include "common/GridLayout.h"
+#include "common/PrintGrid.h"
+#include "common/Session.h"
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/Recordset.h"
+#include "desk/listings/ListDelete.h"
+#include "desk/listings/ListFind.h"
+#include "desk/listings/ListToolbar.h"
+#include "desk/listings/ListingModel.h"
+#include "desk/listings/ListingTables.h"
+#include "ui/DataControl.h"
+#include "ui/Grid.h"
+#include "ui/Help.h"
+#include "ui/Twips.h"
+#include "ui/WaitCursor.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvane {
+
+namespace {
+
+// The status line's colour without a filter (teal) and with one (yellow).
+const QColor kNoFilter(0, 128, 128);
+const QColor kFiltered(255, 255, 0);
+constexpr double kDataHeight = 315;
+
+} // namespace
+
+TableListing::TableListing(QWidget* parent) : ui::Form(parent)
+{
+    setObjectName(QStringLiteral("TableListing"));
+    SetCaption(QStringLiteral("Table Listing"));
+    SetKeyPreview(true);
+    SetDeleteOnUnload(true);
+
+    m_toolbar = new ListToolbar(ListToolbar::ListingTips(), this);
+    m_data = new ui::DataControl(this);
+    m_data->setObjectName(QStringLiteral("Data1"));
+    m_data->SetReadOnly(true);
+    m_data->SetBackColor(kNoFilter);
+    m_data->setFixedHeight(ui::Twips::ToPixelsY(kDataHeight));
+
+    m_grid = new ui::Grid(this);
+    m_grid->setObjectName(QStringLiteral("TDBGrid1"));
+    m_model = new ListingModel(m_data, [this] { return CountListedRows(); });
+    m_grid->SetDataSource(m_data, m_model);
+    m_toolbar->HideTipOver(m_grid->viewport());
+    // Hold the columns' widths, order and visibility over every new record
+    // set (refresh, filter, delete), as the grid's HoldFields did.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &TableListing::KeepColumnLayout);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TableListing::RestoreColumnLayout);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_toolbar);
+    layout->addWidget(m_grid, 1);
+    layout->addWidget(m_data);
+
+    connect(m_toolbar, &ListToolbar::Pressed, this, &TableListing::ButtonPressed);
+    connect(m_grid, &ui::Grid::RowDoubleClicked, this, [this](int) { m_toolbar->PressButton(1); });
+
+    resize(ui::Twips::ToPixelsX(6690), ui::Twips::ToPixelsY(4140));
+}
+
+TableListing::~TableListing()
+{
+    // The grid and its model go first: the data control's end must not
+    // reach this window's slots once its members are gone.
+    disconnect(m_model, nullptr, this, nullptr);
+    delete m_grid;
+}
+
+void TableListing::Load()
+{
+    BindFormToTable(*this);
+    SetTag(session().CurrentTableName);
+}
+
+void TableListing::SetLoginFilter(const QString& statement, const QVariantList& parameters)
+{
+    m_paramSource = statement;
+    m_params = parameters;
+    m_data->SetRecordSource(statement);
+    Requery();
+}
+
+void TableListing::Requery()
+{
+    try {
+        if (!m_params.isEmpty() && m_data->RecordSource() == m_paramSource) {
+            auto database = m_data->Database() ? m_data->Database() : session().AppDatabase;
+            if (!database)
+                return;
+            m_data->SetDatabase(database);
+            m_data->SetRecordset(database->OpenRecordset(m_paramSource, db::RecordsetType::Dynaset, m_params));
+        } else {
+            m_data->Refresh();
+        }
+    } catch (const db::Error&) {
+        // A source that no longer opens leaves the listing as it was.
+    }
+}
+
+int TableListing::CountListedRows()
+{
+    const auto database = m_data->Database();
+    if (!database)
+        return -1;
+    const QString source = m_data->RecordSource();
+    const bool bound = !m_params.isEmpty() && source == m_paramSource;
+    return CountRows(*database, source, bound ? m_params : QVariantList());
+}
+
+void TableListing::FirstActivate()
+{
+    LoadGridLayout(*m_grid, Tag());
+    SetListingFormat();
+    ShowRecordCount();
+}
+
+void TableListing::Unload(bool& cancel)
+{
+    SaveGridLayout(*m_grid, Tag());
+}
+
+void TableListing::KeyDown(int key, Qt::KeyboardModifiers modifiers, bool& consumed)
+{
+    if (key != Qt::Key_F1)
+        return;
+    ui::Help::ShowCommand(this, QStringLiteral("orvane32.hlp"), 1, HelpContextId());
+    consumed = true;
+}
+
+void TableListing::ButtonPressed(int index)
+{
+    switch (index) {
+    case 0: AddNewRecord(); break;
+    case 1: OpenCurrentRecord(); break;
+    case 2: DeleteCurrentRecord(); break;
+    case 3: SearchRecords(); break;
+    case 4:
+        FilterRecordList();
+        ShowRecordCount();
+        break;
+    case 5: PrintListing(); break;
+    case 6: RefreshListing(); break;
+    default: break;
+    }
+}
+
+void TableListing::SetListingFormat()
+{
+    const ListingFormat& format = ListingFormatOf(Tag());
+    if (format.priorityColours)
+        SetPriorityColours(*m_grid, QStringLiteral("Priority"));
+    for (const QString& field : format.wrappedColumns) {
+        const int column = m_grid->ColumnIndex(field);
+        if (column >= 0)
+            m_grid->Column(column).wrapText = true;
+    }
+    m_grid->ColumnsChanged();
+    for (int index : format.hiddenButtons)
+        m_toolbar->toolbutton(index)->hide();
+}
+
+bool TableListing::ShowRecordCount()
+{
+    // The count is the database's count(*) of the listing's statement, taken
+    // when the record set was opened: nothing reads the rows to count them.
+    m_toolbar->SetRecordCount(m_model->Count());
+    return false;
+}
+
+void TableListing::RefreshListing()
+{
+    Requery();
+    ShowRecordCount();
+}
+
+DeleteContext TableListing::DeleteTarget()
+{
+    DeleteContext context;
+    context.window = this;
+    context.data = m_data;
+    context.grid = m_grid;
+    context.table = Tag();
+    context.withChildRows = true;
+    context.refresh = [this] { RefreshListing(); };
+    return context;
+}
+
+bool TableListing::DeleteCurrentRecord()
+{
+    // The listings whose Delete button is hidden never delete.
+    if (ListingFormatOf(Tag()).hiddenButtons.count(2))
+        return false;
+    ui::WaitCursor wait;
+    orvane::DeleteCurrentRecord(DeleteTarget());
+    return false;
+}
+
+void TableListing::SearchRecords()
+{
+    orvane::SearchRecords(*this, *m_data, GridFindTarget(*m_grid));
+}
+
+bool TableListing::FilterRecordList()
+{
+    FilterForm dialog(this);
+    dialog.LoadForm();
+    dialog.SetTag(Tag());
+    if (!m_lastFilter.isEmpty())
+        dialog.SetFiltersTag(m_lastFilter);
+    session().DialogValues[1].clear();
+    dialog.ShowModal();
+    QString statement = dialog.Tag();
+    if (statement.isEmpty()) {
+        dialog.UnloadForm();
+        return false;
+    }
+    if (!dialog.FiltersTag().isEmpty())
+        m_lastFilter = dialog.FiltersTag();
+    m_toolbar->toolbutton(4)->setProperty("Tag", m_lastFilter);
+    QListWidget* fields = dialog.lstShowFields();
+    for (int i = 0; i < fields->count(); ++i) {
+        const int column = m_grid->ColumnIndex(fields->item(i)->text());
+        if (column >= 0)
+            m_grid->SetColumnVisible(column, fields->item(i)->isSelected());
+    }
+    // The filter's statement carries the user-support restriction itself.
+    m_params.clear();
+    m_paramSource.clear();
+    SetCheckedRecordSource(*this, statement);
+    if (session().DialogValues[1] == QLatin1String("Cleared")) {
+        m_data->SetCaption(QString());
+        m_data->SetBackColor(kNoFilter);
+    } else {
+        m_data->SetCaption(statement.isEmpty() ? m_data->RecordSource() : statement);
+        m_data->SetBackColor(kFiltered);
+    }
+    dialog.UnloadForm();
+    return false;
+}
+
+bool TableListing::PrintListing()
+{
+    PrintGrid dialog(this);
+    dialog.LoadForm();
+    dialog.TableName()->setText(Caption());
+    dialog.NumRecords()->setText(QString::number(m_model->Count()));
+    dialog.ReportHeading()->setText(Caption() + QStringLiteral(" Listing"));
+    dialog.SetControls(m_grid, m_data);
+    dialog.ShowModal();
+    return false;
+}
+
+void TableListing::KeepColumnLayout()
+{
+    m_heldColumns.clear();
+    for (int i = 0; i < m_grid->ColumnCount(); ++i)
+        m_heldColumns.push_back({m_grid->Column(i).dataField, m_grid->ColumnWidth(i), m_grid->ColumnVisible(i),
+                                 m_grid->ColumnOrder(i)});
+}
+
+void TableListing::RestoreColumnLayout()
+{
+    if (m_heldColumns.empty() || int(m_heldColumns.size()) != m_grid->ColumnCount())
+        return;
+    for (int i = 0; i < m_grid->ColumnCount(); ++i)
+        if (m_grid->Column(i).dataField != m_heldColumns[size_t(i)].field)
+            return;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < m_grid->ColumnCount(); ++i)
+            m_grid->SetColumnOrder(i, m_heldColumns[size_t(i)].order);
+    for (int i = 0; i < m_grid->ColumnCount(); ++i) {
+        m_grid->SetColumnWidth(i, m_heldColumns[size_t(i)].width);
+        m_grid->SetColumnVisible(i, m_heldColumns[size_t(i)].visible);
+    }
+}
+
+} // namespace orvane
