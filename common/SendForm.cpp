@@ -255,6 +255,8 @@ bool SendForm::SendCurrentMessage()
     } else {
         sent = SendMapiMessage();
     }
+    if (sent)
+        emit MessageSent();
     Finish();
     return sent;
 }

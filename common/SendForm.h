@@ -57,6 +57,11 @@ public:
     using UserFinder = std::function<QString(SendForm& form, const QString& startText)>;
     static void SetUserFinder(UserFinder finder);
 
+signals:
+    // The message went out (from SendCurrentMessage, whoever called it), just
+    // before the window unloads; a caller that previewed it learns so.
+    void MessageSent();
+
 protected:
     void Load() override;
     void Unload(bool& cancel) override;
