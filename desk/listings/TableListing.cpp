@@ -1,16 +1,14 @@
 #include "desk/listings/TableListing.h"
 
 #include "common/Binding.h"
-#include "common/FilterForm.h"
-#include "common/FilterSql.h"
 #include "common/GridLayout.h"
-#include "common/PrintGrid.h"
 #include "common/Session.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Recordset.h"
 #include "desk/listings/ListDelete.h"
 #include "desk/listings/ListFind.h"
+#include "desk/listings/ListFrame.h"
 #include "desk/listings/ListToolbar.h"
 #include "desk/listings/ListingModel.h"
 #include "desk/listings/ListingTables.h"
@@ -20,10 +18,7 @@
 #include "ui/Twips.h"
 #include "ui/WaitCursor.h"
 
-#include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -31,9 +26,6 @@ namespace orvane {
 
 namespace {
 
-// The status line's colour without a filter (teal) and with one (yellow).
-const QColor kNoFilter(0, 128, 128);
-const QColor kFiltered(255, 255, 0);
 constexpr double kDataHeight = 315;
 
 } // namespace
@@ -49,7 +41,7 @@ TableListing::TableListing(QWidget* parent) : ui::Form(parent)
     m_data = new ui::DataControl(this);
     m_data->setObjectName(QStringLiteral("Data1"));
     m_data->SetReadOnly(true);
-    m_data->SetBackColor(kNoFilter);
+    m_data->SetBackColor(ListingNoFilterColour());
     m_data->setFixedHeight(ui::Twips::ToPixelsY(kDataHeight));
 
     m_grid = new ui::Grid(this);
@@ -57,10 +49,7 @@ TableListing::TableListing(QWidget* parent) : ui::Form(parent)
     m_model = new ListingModel(m_data, [this] { return CountListedRows(); });
     m_grid->SetDataSource(m_data, m_model);
     m_toolbar->HideTipOver(m_grid->viewport());
-    // Hold the columns' widths, order and visibility over every new record
-    // set (refresh, filter, delete), as the grid's HoldFields did.
-    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &TableListing::KeepColumnLayout);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &TableListing::RestoreColumnLayout);
+    HoldColumnLayout(*m_grid);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -219,76 +208,20 @@ void TableListing::SearchRecords()
 
 bool TableListing::FilterRecordList()
 {
-    FilterForm dialog(this);
-    dialog.LoadForm();
-    dialog.SetTag(Tag());
-    if (!m_lastFilter.isEmpty())
-        dialog.SetFiltersTag(m_lastFilter);
-    session().DialogValues[1].clear();
-    dialog.ShowModal();
-    QString statement = dialog.Tag();
-    if (statement.isEmpty()) {
-        dialog.UnloadForm();
-        return false;
-    }
-    if (!dialog.FiltersTag().isEmpty())
-        m_lastFilter = dialog.FiltersTag();
-    m_toolbar->toolbutton(4)->setProperty("Tag", m_lastFilter);
-    QListWidget* fields = dialog.lstShowFields();
-    for (int i = 0; i < fields->count(); ++i) {
-        const int column = m_grid->ColumnIndex(fields->item(i)->text());
-        if (column >= 0)
-            m_grid->SetColumnVisible(column, fields->item(i)->isSelected());
-    }
-    // The filter's statement carries the user-support restriction itself.
+    // A filter's statement carries the user-support restriction itself.
+    const QString before = m_data->RecordSource();
+    const QVariantList params = m_params;
     m_params.clear();
-    m_paramSource.clear();
-    SetCheckedRecordSource(*this, statement);
-    if (session().DialogValues[1] == QLatin1String("Cleared")) {
-        m_data->SetCaption(QString());
-        m_data->SetBackColor(kNoFilter);
-    } else {
-        m_data->SetCaption(statement.isEmpty() ? m_data->RecordSource() : statement);
-        m_data->SetBackColor(kFiltered);
-    }
-    dialog.UnloadForm();
+    orvane::FilterRecordList(*this, *m_data, m_grid, m_lastFilter, ListingNoFilterColour());
+    if (m_data->RecordSource() == before && before == m_paramSource)
+        m_params = params;   // closed without running: the login filter stays
+    m_toolbar->toolbutton(4)->setProperty("Tag", m_lastFilter);
     return false;
 }
 
 bool TableListing::PrintListing()
 {
-    PrintGrid dialog(this);
-    dialog.LoadForm();
-    dialog.TableName()->setText(Caption());
-    dialog.NumRecords()->setText(QString::number(m_model->Count()));
-    dialog.ReportHeading()->setText(Caption() + QStringLiteral(" Listing"));
-    dialog.SetControls(m_grid, m_data);
-    dialog.ShowModal();
-    return false;
-}
-
-void TableListing::KeepColumnLayout()
-{
-    m_heldColumns.clear();
-    for (int i = 0; i < m_grid->ColumnCount(); ++i)
-        m_heldColumns.push_back({m_grid->Column(i).dataField, m_grid->ColumnWidth(i), m_grid->ColumnVisible(i),
-                                 m_grid->ColumnOrder(i)});
-}
-
-void TableListing::RestoreColumnLayout()
-{
-    if (m_heldColumns.empty() || int(m_heldColumns.size()) != m_grid->ColumnCount())
-        return;
-    for (int i = 0; i < m_grid->ColumnCount(); ++i)
-        if (m_grid->Column(i).dataField != m_heldColumns[size_t(i)].field)
-            return;
-    for (int pass = 0; pass < 2; ++pass)
-        for (int i = 0; i < m_grid->ColumnCount(); ++i)
-            m_grid->SetColumnOrder(i, m_heldColumns[size_t(i)].order);
-    for (int i = 0; i < m_grid->ColumnCount(); ++i) {
-        m_grid->SetColumnWidth(i, m_heldColumns[size_t(i)].width);
-        m_grid->SetColumnVisible(i, m_heldColumns[size_t(i)].visible);
-    }
+    return orvane::PrintListing(*this, *m_data, m_grid, m_model->Count());
 }
 
 } // namespace orvane

@@ -61,19 +61,11 @@ protected:
     void KeyDown(int key, Qt::KeyboardModifiers modifiers, bool& consumed) override;
 
 private:
-    struct ColumnState {
-        QString field;
-        double width;
-        bool visible;
-        int order;
-    };
     void ButtonPressed(int index);
     // The record source queried again, keeping the login filter's values.
     void Requery();
     int CountListedRows();
     DeleteContext DeleteTarget();
-    void KeepColumnLayout();
-    void RestoreColumnLayout();
     // Steps of OpenCurrentRecord.
     // False when there is no key to open (no row, or the row was deleted
     // by another user: told, and the listing refreshed).
@@ -91,7 +83,6 @@ private:
     QString m_paramSource;
     QVariantList m_params;
     QString m_lastFilter;
-    std::vector<ColumnState> m_heldColumns;
 };
 
 } // namespace orvane

@@ -1,12 +1,19 @@
 #include "ListingsFixture.h"
 
 #include "common/FilterForm.h"
+#include "common/PrintGrid.h"
+#include "ui/Help.h"
 #include "common/SampleData.h"
 #include "desk/shell/ListingWindows.h"
 #include "desk/shell/MainForm.h"
 #include "desk/shell/WindowOpeners.h"
 
 #include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QListWidget>
@@ -258,6 +265,47 @@ TEST_F(ListingWindowTest, TheLayoutOfTheLastListingClosedIsTheNextOnesLayout)
     second->UnloadForm();
     TableListing* third = openListing("Orders");
     EXPECT_NEAR(third->TDBGrid1()->ColumnWidth(1), 900, 15);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ListingWindowTest, PrintHandsTheDialogTheCaptionCountAndHeading)
+{
+    addOrder(1, 1);
+    addOrder(2, 1);
+    TableListing* listing = openListing("Orders", "Purchase Orders");
+    QString table, records, heading;
+    script.Dialog("PrintGrid", [&](QWidget* shown) {
+        auto* dialog = static_cast<PrintGrid*>(shown);
+        table = dialog->TableName()->text();
+        records = dialog->NumRecords()->text();
+        heading = dialog->ReportHeading()->text();
+        dialog->Cancelf()->click();
+    });
+    listing->Toolbar()->PressButton(5);
+    EXPECT_EQ(table, "Purchase Orders");
+    EXPECT_EQ(records, "2");
+    EXPECT_EQ(heading, "Purchase Orders Listing");
+}
+
+TEST_F(ListingWindowTest, F1OpensTheDeskProgramsHelpFromTheGrid)
+{
+    QTemporaryDir help;
+    ui::Help::SetFolder(help.path());
+    QFile file(help.filePath("orvane32.html"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<html><body><a name=\"ctx24047\"></a><p>Purchase orders</p></body></html>");
+    file.close();
+    TableListing* listing = openListing("Orders", "Purchase Orders");
+    listing->SetHelpContextId(24047);
+    QTest::keyClick(listing->TDBGrid1(), Qt::Key_F1);
+    ASSERT_NE(ui::Help::Viewer(), nullptr);
+    EXPECT_TRUE(ui::Help::Viewer()->isVisible());
+    EXPECT_EQ(ui::Help::Viewer()->windowTitle(), "orvane32");
+    ui::Help::Viewer()->close();
+    ui::Help::SetFolder(QString());
 }
 
 } // namespace

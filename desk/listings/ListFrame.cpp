@@ -1,0 +1,162 @@
+#include "desk/listings/ListFrame.h"
+
+#include "common/FilterForm.h"
+#include "common/FilterSql.h"
+#include "common/PrintGrid.h"
+#include "common/PrintTable.h"
+#include "common/Session.h"
+#include "db/DbError.h"
+#include "db/Recordset.h"
+#include "desk/listings/ListingModel.h"
+#include "ui/DataControl.h"
+#include "ui/Form.h"
+#include "ui/Grid.h"
+#include "ui/RecordsetModel.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <vector>
+
+namespace orvane {
+
+namespace {
+
+// What a grid's columns looked like before its model was reset.
+class HeldColumns : public QObject {
+public:
+    explicit HeldColumns(ui::Grid& grid) : QObject(&grid), m_grid(grid) {}
+
+    void Keep()
+    {
+        m_columns.clear();
+        for (int i = 0; i < m_grid.ColumnCount(); ++i)
+            m_columns.push_back({m_grid.Column(i).dataField, m_grid.ColumnWidth(i), m_grid.ColumnVisible(i),
+                                 m_grid.ColumnOrder(i)});
+    }
+
+    void Restore()
+    {
+        if (m_columns.empty() || int(m_columns.size()) != m_grid.ColumnCount())
+            return;
+        for (int i = 0; i < m_grid.ColumnCount(); ++i)
+            if (m_grid.Column(i).dataField != m_columns[size_t(i)].field)
+                return;
+        // Twice, as setting one position moves others.
+        for (int pass = 0; pass < 2; ++pass)
+            for (int i = 0; i < m_grid.ColumnCount(); ++i)
+                m_grid.SetColumnOrder(i, m_columns[size_t(i)].order);
+        for (int i = 0; i < m_grid.ColumnCount(); ++i) {
+            m_grid.SetColumnWidth(i, m_columns[size_t(i)].width);
+            m_grid.SetColumnVisible(i, m_columns[size_t(i)].visible);
+        }
+    }
+
+private:
+    struct Column {
+        QString field;
+        double width;
+        bool visible;
+        int order;
+    };
+    ui::Grid& m_grid;
+    std::vector<Column> m_columns;
+};
+
+} // namespace
+
+QColor ListingNoFilterColour() { return QColor(0, 128, 128); }
+QColor EditorNoFilterColour() { return QColor(255, 255, 192); }
+QColor FilteredColour() { return QColor(255, 255, 0); }
+
+bool FilterRecordList(ui::Form& window, ui::DataControl& data, ui::Grid* grid, QString& lastFilterName,
+                      const QColor& noFilterColour)
+{
+    FilterForm dialog(&window);
+    dialog.LoadForm();
+    dialog.SetTag(window.Tag());
+    if (!lastFilterName.isEmpty())
+        dialog.SetFiltersTag(lastFilterName);
+    session().DialogValues[1].clear();
+    dialog.ShowModal();
+    QString statement = dialog.Tag();
+    if (statement.isEmpty()) {
+        dialog.UnloadForm();
+        return false;
+    }
+    if (!dialog.FiltersTag().isEmpty())
+        lastFilterName = dialog.FiltersTag();
+    if (grid) {
+        QListWidget* fields = dialog.lstShowFields();
+        for (int i = 0; i < fields->count(); ++i) {
+            const int column = grid->ColumnIndex(fields->item(i)->text());
+            if (column >= 0)
+                grid->SetColumnVisible(column, fields->item(i)->isSelected());
+        }
+        if (ui::RecordsetModel* model = grid->BoundModel())
+            model->SetHoldFields(true);
+    }
+    SetCheckedRecordSource(window, statement);
+    if (session().DialogValues[1] == QLatin1String("Cleared")) {
+        data.SetCaption(QString());
+        data.SetBackColor(noFilterColour);
+    } else {
+        data.SetCaption(statement.isEmpty() ? data.RecordSource() : statement);
+        data.SetBackColor(FilteredColour());
+    }
+    dialog.UnloadForm();
+    return false;
+}
+
+bool PrintListing(ui::Form& window, ui::DataControl& data, ui::Grid* grid, int rowCount)
+{
+    auto fill = [&](PrintGrid& dialog) {
+        dialog.TableName()->setText(window.Caption());
+        dialog.NumRecords()->setText(QString::number(rowCount));
+        dialog.ReportHeading()->setText(window.Caption() + QStringLiteral(" Listing"));
+    };
+    if (grid) {
+        PrintGrid dialog(&window);
+        dialog.LoadForm();
+        fill(dialog);
+        dialog.SetControls(grid, &data);
+        dialog.ShowModal();
+    } else {
+        PrintTable dialog(&window);
+        dialog.LoadForm();
+        fill(dialog);
+        dialog.SetControls(&window, &data);
+        dialog.ShowModal();
+    }
+    return false;
+}
+
+int CountRecords(ui::DataControl& data)
+{
+    db::Recordset* records = data.Recordset();
+    if (!records || !records->IsOpen())
+        return 0;
+    if (data.Database()) {
+        const int counted = CountRows(*data.Database(), data.RecordSource());
+        if (counted >= 0)
+            return counted;
+    }
+    try {
+        if (records->AtBOF() && records->AtEOF())
+            return 0;
+        auto walk = records->Clone();
+        walk->MoveLast();
+        return walk->AbsolutePosition() + 1;
+    } catch (const db::Error&) {
+        return 0;
+    }
+}
+
+void HoldColumnLayout(ui::Grid& grid)
+{
+    auto* held = new HeldColumns(grid);
+    QObject::connect(grid.model(), &QAbstractItemModel::modelAboutToBeReset, held, [held] { held->Keep(); });
+    QObject::connect(grid.model(), &QAbstractItemModel::modelReset, held, [held] { held->Restore(); });
+}
+
+} // namespace orvane
