@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QtEndian>
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <unordered_map>
@@ -57,6 +58,9 @@ struct Shape {
     bool select = false;
     bool singleTable = false;
     int fromPos = -1;
+    int wherePos = -1;   // the top-level WHERE
+    int orderPos = -1;   // the top-level ORDER BY
+    int limitPos = -1;   // the top-level LIMIT
 };
 
 Shape ScanSelect(const QString& sql)
@@ -122,6 +126,15 @@ Shape ScanSelect(const QString& sql)
                 if (w == QLatin1String("FROM") && shape.fromPos < 0) {
                     shape.fromPos = start;
                     inFrom = true;
+                } else if (w == QLatin1String("WHERE") && shape.wherePos < 0) {
+                    shape.wherePos = start;
+                    inFrom = false;
+                } else if (w == QLatin1String("ORDER") && shape.orderPos < 0) {
+                    shape.orderPos = start;
+                    inFrom = false;
+                } else if (w == QLatin1String("LIMIT") && shape.limitPos < 0) {
+                    shape.limitPos = start;
+                    inFrom = false;
                 } else if (w == QLatin1String("WHERE") || w == QLatin1String("ORDER") || w == QLatin1String("LIMIT")
                            || w == QLatin1String("GROUP")) {
                     inFrom = false;
@@ -150,9 +163,47 @@ bool LooksLikeSql(const QString& source)
     const QString t = source.trimmed();
     if (t.startsWith(QLatin1Char('(')))
         return true;
-    const QString first = t.section(QRegularExpression(QStringLiteral("\\s+")), 0, 0).toUpper();
-    return first == QLatin1String("SELECT") || first == QLatin1String("TRANSFORM") || first == QLatin1String("PARAMETERS")
-        || first == QLatin1String("WITH");
+    int end = 0;
+    while (end < t.size() && !t.at(end).isSpace())
+        ++end;
+    const QStringView first = QStringView(t).left(end);
+    for (const char* word : {"SELECT", "TRANSFORM", "PARAMETERS", "WITH"})
+        if (first.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The terms of a translated ORDER BY body, split at its own commas
+// (strings, quoted names and parentheses skipped).
+QStringList SplitTerms(const QString& body)
+{
+    QStringList terms;
+    int depth = 0;
+    int start = 0;
+    const int n = int(body.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = body.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            for (++i; i < n; ++i) {
+                if (body.at(i) == c) {
+                    if (i + 1 < n && body.at(i + 1) == c) {
+                        ++i;
+                        continue;
+                    }
+                    break;
+                }
+            }
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (c == QLatin1Char(',') && depth == 0) {
+            terms << body.mid(start, i - start).trimmed();
+            start = i + 1;
+        }
+    }
+    terms << body.mid(start).trimmed();
+    return terms;
 }
 
 // A date worked out by an expression (Max of a date column, DateValue,
@@ -212,6 +263,31 @@ struct Recordset::Impl {
     QString indexName;
     QStringList indexFields;
 
+    // Paged key sets (dynasets and snapshots with a usable order): keys is a
+    // window of the set, read a page at a time from either end by the order
+    // itself, so opening reads one page whatever the size; pos is an index
+    // into the window.
+    struct Term {
+        QString expr;
+        bool desc = false;
+        bool notNull = false;   // a key column: no Null to order around
+    };
+    bool paged = false;
+    std::vector<Term> terms;
+    QString subSql;           // rowid, the order terms and the named columns
+    QString memberSql;        // the same over every row of the table (a filtered set)
+    mutable std::vector<QVariantList> sorts;   // each key's order values, beside keys
+    mutable bool frontDone = false;   // the window starts with the set's first row
+    mutable bool backDone = false;    // ... and ends with its last
+    mutable std::optional<int> base;  // the window's first position in the set
+    mutable std::optional<int> total;
+    mutable bool lastDone = false;    // MoveLast has run: RecordCount is the whole count
+    mutable int visited = 0;
+    std::vector<qint64> appended;     // rows added here: at the end until Requery
+    std::unordered_set<qint64> appendedSet;
+    QVariantList deletedSort;         // the current row's order values after Delete
+    qint64 deletedId = 0;
+
     // Lazy sets (several tables, groups, ...).
     mutable std::unique_ptr<Statement> lazy;
     mutable std::vector<QVariantList> rows;
@@ -242,10 +318,11 @@ struct Recordset::Impl {
         auto it = statements.find(sql);
         if (it != statements.end())
             return *it->second;
+        auto made = std::make_unique<Statement>(handle(), sql);   // a refusal leaves no empty slot
         if (statements.size() >= 64)
             statements.clear();
         auto& slot = statements[sql];
-        slot = std::make_unique<Statement>(handle(), sql);
+        slot = std::move(made);
         return *slot;
     }
 
@@ -395,6 +472,8 @@ struct Recordset::Impl {
             pos = -1;
             return;
         }
+        if (paged)
+            FirstPage();
         if (Has(0)) {
             at = At::Row;
             pos = 0;
@@ -402,6 +481,599 @@ struct Recordset::Impl {
             at = At::Bof;
             pos = -1;
         }
+    }
+
+    // ---- paged key sets ----
+
+    // A one-table SELECT pages when its order is plain terms over the
+    // table (no TOP, no positions, no parameters in the order).
+    bool PageSql(const QString& sql, const Shape& shape, int paramCount)
+    {
+        if (shape.limitPos >= 0 || shape.fromPos < 0)
+            return false;
+        const int fromEnd = shape.orderPos >= 0 ? shape.orderPos : int(sql.size());
+        std::vector<Term> order;
+        if (shape.orderPos >= 0) {
+            QString body = sql.mid(shape.orderPos);
+            if (!body.startsWith(QLatin1String("ORDER BY "), Qt::CaseInsensitive))
+                return false;
+            for (QString t : SplitTerms(body.mid(9))) {
+                Term term;
+                if (t.endsWith(QLatin1String(" DESC"), Qt::CaseInsensitive)) {
+                    term.desc = true;
+                    t.chop(5);
+                } else if (t.endsWith(QLatin1String(" ASC"), Qt::CaseInsensitive)) {
+                    t.chop(4);
+                }
+                t = t.trimmed();
+                bool number = false;
+                t.toInt(&number);
+                if (t.isEmpty() || number || t.contains(QLatin1Char('?')))
+                    return false;
+                QString bare = t;
+                if (bare.size() > 1 && bare.startsWith(QLatin1Char('"')) && bare.endsWith(QLatin1Char('"')))
+                    bare = bare.mid(1, bare.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+                for (const FieldDef& f : def.fields)
+                    if (f.name.compare(bare, Qt::CaseInsensitive) == 0)
+                        term.notNull = f.required || f.autoIncrement || IsKeyField(f.name);
+                term.expr = t;
+                order.push_back(term);
+            }
+        }
+        const QString fromOnly = shape.wherePos > shape.fromPos && shape.wherePos < fromEnd
+            ? sql.mid(shape.fromPos, shape.wherePos - shape.fromPos).trimmed()
+            : QString();
+        return SetUpPaging(sql.mid(shape.fromPos, fromEnd - shape.fromPos).trimmed(), std::move(order), paramCount, fromOnly);
+    }
+
+    bool IsKeyField(const QString& name) const
+    {
+        const IndexDef* pk = def.primaryKey();
+        if (!pk)
+            return false;
+        for (const QString& f : pk->fields)
+            if ((f.startsWith(QLatin1Char('-')) ? f.mid(1) : f).compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+
+    // Makes the set paged over "FROM ... [WHERE ...]" in the order of these
+    // terms; false (nothing changed) when SQLite cannot run it that way.
+    bool SetUpPaging(const QString& fromWhere, std::vector<Term> order, int paramCount, const QString& fromOnly = {})
+    {
+        QStringList list;
+        list << QStringLiteral("rowid AS orvane_rid");
+        for (size_t i = 0; i < order.size(); ++i)
+            list << QStringLiteral("(%1) AS orvane_k%2").arg(order[i].expr).arg(i + 1);
+        for (const Column& c : cols)
+            list << QuoteId(c.origin) + QStringLiteral(" AS ") + QuoteId(c.name);
+        const QString sql = QStringLiteral("SELECT %1 %2").arg(list.join(QStringLiteral(", ")), fromWhere);
+        try {
+            Statement probe(handle(), sql);
+            if (probe.ParameterCount() != paramCount)
+                return false;
+        } catch (const Error&) {
+            return false;
+        }
+        terms = std::move(order);
+        subSql = sql;
+        if (!fromOnly.isEmpty())
+            memberSql = QStringLiteral("SELECT %1 %2").arg(list.join(QStringLiteral(", ")), fromOnly);
+        paged = true;
+        keysLoaded = true;
+        return true;
+    }
+
+    static constexpr int KeyPage = 64;
+    static constexpr int WindowLimit = 2048;   // keys held before the far end is let go
+
+    QString OrderBy(bool forward) const
+    {
+        QStringList parts;
+        for (size_t i = 0; i < terms.size(); ++i)
+            parts << QStringLiteral("orvane_k%1").arg(i + 1) + ((terms[i].desc == forward) ? QStringLiteral(" DESC") : QString());
+        parts << (forward ? QStringLiteral("orvane_rid") : QStringLiteral("orvane_rid DESC"));
+        return parts.join(QStringLiteral(", "));
+    }
+
+    // Rows after (forward) or before the row with these order values, in
+    // the set's order (Nulls sort first, the rowid breaks ties), as one or
+    // two conditions whose rows follow each other. The first term gets a
+    // plain range or Null test in each, so that an index seeks to the place.
+    struct Segment {
+        QString cond;
+        QVariantList binds;
+    };
+
+    std::vector<Segment> After(const QVariantList& sort, qint64 rid, bool forward) const
+    {
+        // The terms from i on, nested: A(i) OR (E(i) AND rest).
+        std::function<QString(size_t, QVariantList&)> cond = [&](size_t i, QVariantList& binds) -> QString {
+            if (i == terms.size()) {
+                binds << rid;
+                return forward ? QStringLiteral("orvane_rid > ?") : QStringLiteral("orvane_rid < ?");
+            }
+            const QString k = QStringLiteral("orvane_k%1").arg(i + 1);
+            const bool larger = forward != terms[i].desc;
+            const QVariant& v = sort.at(int(i));
+            QString a, e;
+            if (v.isNull()) {
+                if (larger)
+                    a = k + QStringLiteral(" IS NOT NULL");
+                e = k + QStringLiteral(" IS NULL");
+            } else {
+                a = larger ? k + QStringLiteral(" > ?")
+                           : (terms[i].notNull ? k + QStringLiteral(" < ?") : QStringLiteral("(%1 < ? OR %1 IS NULL)").arg(k));
+                binds << v;
+                e = k + QStringLiteral(" = ?");
+                binds << v;
+            }
+            const QString same = QStringLiteral("%1 AND %2").arg(e, cond(i + 1, binds));
+            return a.isEmpty() ? same : QStringLiteral("(%1 OR (%2))").arg(a, same);
+        };
+        std::vector<Segment> out;
+        if (terms.empty()) {
+            Segment s;
+            s.cond = cond(0, s.binds);
+            return {s};
+        }
+        const QVariant& v = sort.at(0);
+        const bool larger = forward != terms[0].desc;
+        if (v.isNull()) {
+            Segment nulls;   // the rest of the Nulls, then (larger) every value
+            nulls.cond = QStringLiteral("orvane_k1 IS NULL AND ") + cond(1, nulls.binds);
+            out.push_back(nulls);
+            if (larger)
+                out.push_back({QStringLiteral("orvane_k1 IS NOT NULL"), {}});
+            return out;
+        }
+        Segment values;   // values past v; Nulls (smaller) come after them all
+        values.cond = QStringLiteral("orvane_k1 %1 ? AND (orvane_k1 %2 ? OR (orvane_k1 = ? AND %3))")
+                          .arg(larger ? QStringLiteral(">=") : QStringLiteral("<="), larger ? QStringLiteral(">") : QStringLiteral("<"));
+        values.binds << v << v << v;
+        values.cond = values.cond.arg(cond(1, values.binds));
+        out.push_back(values);
+        if (!larger && !terms[0].notNull)
+            out.push_back({QStringLiteral("orvane_k1 IS NULL"), {}});
+        return out;
+    }
+
+    struct KeyRow {
+        qint64 id = 0;
+        QVariantList sort;
+    };
+
+    // Up to limit keys from the set, after or before a window entry (none:
+    // from the set's start or end), with an extra condition (a find's).
+    std::vector<KeyRow> ReadKeys(const KeyRow* from, bool forward, int limit, const QString& extra = {}) const
+    {
+        std::vector<Segment> segments = from ? After(from->sort, from->id, forward) : std::vector<Segment>{Segment{}};
+        std::vector<KeyRow> out;
+        const int n = int(terms.size());
+        for (const Segment& seg : segments) {
+            QStringList where;
+            if (!extra.isEmpty())
+                where << QStringLiteral("(%1)").arg(extra);
+            if (!seg.cond.isEmpty())
+                where << seg.cond;
+            QVariantList binds = params;
+            binds += seg.binds;
+            binds << limit - int(out.size());
+            const QString sql = QStringLiteral("SELECT * FROM (%1)%2 ORDER BY %3 LIMIT ?")
+                                    .arg(subSql, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")),
+                                         OrderBy(forward));
+            Statement& s = Cached(sql);
+            ResetGuard g(s);
+            s.BindAll(binds);
+            while (s.Step()) {
+                KeyRow k;
+                k.id = s.ColumnInt(0);
+                for (int i = 1; i <= n; ++i)
+                    k.sort << s.Column(i);
+                out.push_back(std::move(k));
+            }
+            if (int(out.size()) >= limit)
+                break;
+        }
+        return out;
+    }
+
+    std::optional<KeyRow> ReadKeyOf(qint64 id) const
+    {
+        QVariantList binds = params;
+        binds << id;
+        Statement& s = Cached(QStringLiteral("SELECT * FROM (%1) WHERE orvane_rid = ?").arg(subSql));
+        ResetGuard g(s);
+        s.BindAll(binds);
+        if (!s.Step())
+            return std::nullopt;
+        KeyRow k;
+        k.id = id;
+        for (int i = 1; i <= int(terms.size()); ++i)
+            k.sort << s.Column(i);
+        return k;
+    }
+
+    // A window entry to read on from: rows added here carry no usable place.
+    std::optional<KeyRow> Cursor(bool back) const
+    {
+        const int n = int(keys.size());
+        for (int j = 0; j < n; ++j) {
+            const int i = back ? n - 1 - j : j;
+            if (!appendedSet.count(keys[size_t(i)]) && int(sorts[size_t(i)].size()) == int(terms.size()))
+                return KeyRow{keys[size_t(i)], sorts[size_t(i)]};
+        }
+        return std::nullopt;
+    }
+
+    void WindowChanged() const { posValid = false; }
+
+    void AppendAdded() const
+    {
+        for (qint64 id : appended) {
+            if (PosOf(id) >= 0)
+                continue;
+            keys.push_back(id);
+            auto k = ReadKeyOf(id);
+            sorts.push_back(k ? k->sort : QVariantList{});
+            posOf.emplace(id, int(keys.size()) - 1);
+        }
+    }
+
+    // One more page at the window's end; false when the set has no more.
+    bool ExtendBack() const
+    {
+        if (backDone)
+            return false;
+        std::optional<KeyRow> from = Cursor(true);
+        size_t added = 0;
+        for (;;) {
+            const auto page = ReadKeys(from ? &*from : nullptr, true, KeyPage);
+            for (const KeyRow& k : page) {
+                if (appendedSet.count(k.id) || PosOf(k.id) >= 0)
+                    continue;
+                keys.push_back(k.id);
+                sorts.push_back(k.sort);
+                posOf.emplace(k.id, int(keys.size()) - 1);
+                ++added;
+            }
+            if (int(page.size()) < KeyPage) {
+                backDone = true;
+                AppendAdded();
+                break;
+            }
+            if (added > 0)
+                break;
+            from = page.back();
+        }
+        if (keys.empty())
+            frontDone = true;
+        return added > 0 || !keys.empty();
+    }
+
+    // One more page before the window's start; returns the keys added.
+    int ExtendFront() const
+    {
+        if (frontDone)
+            return 0;
+        std::optional<KeyRow> from = Cursor(false);
+        std::vector<KeyRow> got;
+        for (;;) {
+            const auto page = ReadKeys(from ? &*from : nullptr, false, KeyPage);
+            for (const KeyRow& k : page)
+                if (!appendedSet.count(k.id) && PosOf(k.id) < 0)
+                    got.push_back(k);
+            if (int(page.size()) < KeyPage) {
+                frontDone = true;
+                break;
+            }
+            if (!got.empty())
+                break;
+            from = page.back();
+        }
+        const bool wasEmpty = keys.empty();
+        std::vector<qint64> k2;
+        std::vector<QVariantList> s2;
+        k2.reserve(got.size() + keys.size());
+        s2.reserve(got.size() + keys.size());
+        for (auto it = got.rbegin(); it != got.rend(); ++it) {
+            k2.push_back(it->id);
+            s2.push_back(it->sort);
+        }
+        k2.insert(k2.end(), keys.begin(), keys.end());
+        s2.insert(s2.end(), sorts.begin(), sorts.end());
+        keys.swap(k2);
+        sorts.swap(s2);
+        WindowChanged();
+        const int n = int(got.size());
+        if (pos >= 0)
+            pos += n;
+        if (frontDone)
+            base = 0;
+        else if (base)
+            base = *base - n;
+        if (wasEmpty && !backDone) {
+            backDone = true;   // read from the end: nothing comes after
+            AppendAdded();
+        }
+        return n;
+    }
+
+    // Lets go of the window's far end so a long walk holds a bounded set.
+    void Trim(int& p) const
+    {
+        if (int(keys.size()) <= WindowLimit)
+            return;
+        const int keep = WindowLimit / 2;
+        if (p >= int(keys.size()) / 2) {
+            const int drop = std::min(p - keep, int(keys.size()) - keep);
+            if (drop <= 0)
+                return;
+            keys.erase(keys.begin(), keys.begin() + drop);
+            sorts.erase(sorts.begin(), sorts.begin() + drop);
+            p -= drop;
+            if (pos >= 0)
+                pos -= drop;
+            if (base)
+                base = *base + drop;
+            else if (frontDone)
+                base = drop;
+            frontDone = false;
+        } else {
+            const int end = std::max(p + keep, keep);
+            if (end >= int(keys.size()))
+                return;
+            keys.erase(keys.begin() + end, keys.end());
+            sorts.erase(sorts.begin() + end, sorts.end());
+            backDone = false;
+        }
+        WindowChanged();
+    }
+
+    void DropFront(int n, int& p) const
+    {
+        keys.erase(keys.begin(), keys.begin() + n);
+        sorts.erase(sorts.begin(), sorts.begin() + n);
+        p -= n;
+        if (pos >= 0)
+            pos = std::max(pos - n, 0);
+        if (base)
+            base = *base + n;
+        else if (frontDone)
+            base = n;
+        frontDone = false;
+        WindowChanged();
+    }
+
+    void DropBack(int n) const
+    {
+        keys.erase(keys.end() - n, keys.end());
+        sorts.erase(sorts.end() - n, sorts.end());
+        pos = std::min(pos, int(keys.size()));
+        backDone = false;
+        WindowChanged();
+    }
+
+    // The window index p made readable (pages read as needed, the far end
+    // let go on a long way); p < 0 or p >= keys.size() on return when the
+    // set ends there.
+    int Reach(int p) const
+    {
+        while (p < 0 && !frontDone) {
+            p += ExtendFront();
+            if (int(keys.size()) > WindowLimit)
+                DropBack(int(keys.size()) - WindowLimit / 2);
+        }
+        while (p >= int(keys.size()) && !backDone) {
+            ExtendBack();
+            if (int(keys.size()) > WindowLimit)
+                DropFront(int(keys.size()) - WindowLimit / 2, p);
+        }
+        if (p >= 0 && p < int(keys.size()))
+            Trim(p);
+        return p;
+    }
+
+    bool EmptySet() const
+    {
+        if (!keys.empty())
+            return false;
+        Has(0);
+        if (keys.empty())
+            Reach(-1);
+        return keys.empty();
+    }
+
+    // SetAbsolutePosition far from the window: the page that starts there.
+    void JumpTo(int position)
+    {
+        QVariantList binds = params;
+        binds << KeyPage << position;
+        Statement& s = Cached(QStringLiteral("SELECT * FROM (%1) ORDER BY %2 LIMIT ? OFFSET ?").arg(subSql, OrderBy(true)));
+        std::vector<KeyRow> page;
+        {
+            ResetGuard g(s);
+            s.BindAll(binds);
+            while (s.Step()) {
+                KeyRow k;
+                k.id = s.ColumnInt(0);
+                for (int i = 1; i <= int(terms.size()); ++i)
+                    k.sort << s.Column(i);
+                page.push_back(std::move(k));
+            }
+        }
+        if (page.empty())
+            Throw(err::InvalidArgument);
+        ResetWindow();
+        for (const KeyRow& k : page) {
+            if (appendedSet.count(k.id))
+                continue;
+            keys.push_back(k.id);
+            sorts.push_back(k.sort);
+        }
+        base = position;
+        frontDone = position == 0;
+        if (int(page.size()) < KeyPage) {
+            backDone = true;
+            AppendAdded();
+        }
+        GoTo(0);
+    }
+
+    void ResetWindow() const
+    {
+        keys.clear();
+        sorts.clear();
+        WindowChanged();
+        frontDone = backDone = false;
+        base.reset();
+        pos = -1;
+    }
+
+    void FirstPage() const
+    {
+        ResetWindow();
+        frontDone = true;
+        base = 0;
+        ExtendBack();
+    }
+
+    void LastPage() const
+    {
+        ResetWindow();
+        ExtendFront();
+    }
+
+    // A lone key found by a find or a bookmark; the window grows from it.
+    void LandOn(const KeyRow& k)
+    {
+        ResetWindow();
+        keys.push_back(k.id);
+        sorts.push_back(k.sort);
+        GoTo(0);
+    }
+
+    int CountWhere(const QString& cond, const QVariantList& extra) const
+    {
+        QVariantList binds = params;
+        binds += extra;
+        Statement& s = Cached(QStringLiteral("SELECT count(*) FROM (%1)%2").arg(subSql, cond.isEmpty() ? QString() : QStringLiteral(" WHERE ") + cond));
+        ResetGuard g(s);
+        s.BindAll(binds);
+        s.Step();
+        return int(s.ColumnInt(0));
+    }
+
+    int Base() const
+    {
+        if (frontDone)
+            return 0;
+        if (base)
+            return *base;
+        const auto first = Cursor(false);
+        if (!first) {
+            base = Total() - int(keys.size());
+            return *base;
+        }
+        int lead = 0;   // rows added here ahead of the first placed row
+        while (lead < int(keys.size()) && keys[size_t(lead)] != first->id)
+            ++lead;
+        int before = 0;
+        for (const Segment& seg : After(first->sort, first->id, false))
+            before += CountWhere(seg.cond, seg.binds);
+        base = before - lead;
+        return *base;
+    }
+
+    int Total() const
+    {
+        if (frontDone && backDone)
+            return int(keys.size());   // the whole set is in the window
+        if (!total) {
+            int extra = 0;
+            for (qint64 id : appended)
+                extra += ReadKeyOf(id) ? 0 : 1;
+            total = CountWhere({}, {}) + extra;
+        }
+        return *total;
+    }
+
+    void NoteVisit() const
+    {
+        if (at == At::Row && pos >= 0 && (base || frontDone))
+            visited = std::max(visited, (frontDone ? 0 : *base) + pos + 1);
+    }
+
+    bool FindPaged(const QString& expr, bool first, bool forward)
+    {
+        std::optional<KeyRow> from;
+        if (!first) {
+            if (currentDeleted) {
+                from = KeyRow{deletedId, deletedSort};
+            } else if (at == At::Bof) {
+                if (!forward)
+                    return false;
+            } else if (at == At::Eof) {
+                if (forward)
+                    return false;
+            } else {
+                from = KeyRow{keys[size_t(pos)], sorts[size_t(pos)]};
+                if (int(from->sort.size()) != int(terms.size())) {
+                    if (auto k = ReadKeyOf(from->id))
+                        from = *k;
+                    else
+                        from.reset();
+                }
+            }
+        }
+        const auto hit = ReadKeys(from ? &*from : nullptr, forward, 1, expr);
+        const int p = hit.empty() ? -1 : PosOf(hit.front().id);
+        // Rows read into the window stay members after an edit takes them
+        // out of the filter: the window ahead of the search is asked too.
+        if (!memberSql.isEmpty() && (p >= 0 || (from && !currentDeleted) || (first && (forward ? frontDone : backDone)))) {
+            const int step = forward ? 1 : -1;
+            int start = first ? (forward ? 0 : int(keys.size()) - 1) : pos + step;
+            const int end = p >= 0 ? p : (forward ? int(keys.size()) : -1);
+            if (auto member = ProbeWindow(expr, start, end, step)) {
+                GoTo(*member);
+                return true;
+            }
+        }
+        if (hit.empty())
+            return false;
+        if (p >= 0)
+            GoTo(p);
+        else
+            LandOn(hit.front());
+        return true;
+    }
+
+    // The first window index from start towards end (not included) whose
+    // row meets the criteria, whatever the set's filter says of it now.
+    std::optional<int> ProbeWindow(const QString& expr, int start, int end, int step) const
+    {
+        if ((end - start) * step <= 0)
+            return std::nullopt;
+        QByteArray ids = "[";
+        for (int i = start; i != end; i += step) {
+            if (ids.size() > 1)
+                ids += ',';
+            ids += QByteArray::number(keys[size_t(i)]);
+        }
+        ids += ']';
+        Statement& s = Cached(QStringLiteral("SELECT orvane_rid FROM (%1) WHERE orvane_rid IN (SELECT value FROM json_each(?)) AND (%2)")
+                                  .arg(memberSql, expr));
+        ResetGuard g(s);
+        s.Bind(1, QString::fromLatin1(ids));
+        std::unordered_set<qint64> matched;
+        while (s.Step())
+            matched.insert(s.ColumnInt(0));
+        if (matched.empty())
+            return std::nullopt;
+        for (int i = start; i != end; i += step)
+            if (matched.count(keys[size_t(i)]))
+                return i;
+        return std::nullopt;
     }
 
     // ---- lazy rows ----
@@ -439,6 +1111,9 @@ struct Recordset::Impl {
     {
         if (p < 0)
             return false;
+        if (paged)
+            while (p >= int(keys.size()) && !backDone)
+                ExtendBack();
         if (keyed)
             return p < int(keys.size());
         FetchUntil(p);
@@ -447,6 +1122,8 @@ struct Recordset::Impl {
 
     int Count()
     {
+        if (paged)
+            return Total();
         if (keyed) {
             Attach();
             return int(keys.size());
@@ -634,6 +1311,8 @@ struct Recordset::Impl {
     {
         CancelEdit();
         currentDeleted = false;
+        if (paged)
+            p = Reach(p);
         if (p < 0) {
             at = At::Bof;
             pos = -1;
@@ -643,6 +1322,8 @@ struct Recordset::Impl {
         } else {
             at = At::Row;
             pos = p;
+            if (paged)
+                NoteVisit();
         }
     }
 
@@ -754,6 +1435,14 @@ struct Recordset::Impl {
         if (type == RecordsetType::Table)
             Throw(err::NotSupported);
         const QString expr = jet::TranslateExpression(criteria);
+        if (paged) {
+            try {
+                noMatch = !FindPaged(expr, first, forward);
+            } catch (const Error& e) {
+                RethrowFindError(e);
+            }
+            return;
+        }
         const int count = Count();
         int start;
         if (first)
@@ -767,14 +1456,19 @@ struct Recordset::Impl {
         try {
             found = keyed ? FindKeyed(expr, start, step) : FindLazy(expr, start, step);
         } catch (const Error& e) {
-            // Jet names a criteria's unknown field; SQLite's text has it.
-            const QString sqliteText = QString::fromUtf8(sqlite3_errmsg(db->handle()));
-            const QString prefix = QStringLiteral("no such column: ");
-            if (e.number() == err::SyntaxError && sqliteText.startsWith(prefix))
-                Throw(err::UnknownName, sqliteText.mid(prefix.size()));
-            throw;
+            RethrowFindError(e);
         }
         noMatch = !found;
+    }
+
+    [[noreturn]] void RethrowFindError(const Error& e) const
+    {
+        // Jet names a criteria's unknown field; SQLite's text has it.
+        const QString sqliteText = QString::fromUtf8(sqlite3_errmsg(db->handle()));
+        const QString prefix = QStringLiteral("no such column: ");
+        if (e.number() == err::SyntaxError && sqliteText.startsWith(prefix))
+            Throw(err::UnknownName, sqliteText.mid(prefix.size()));
+        throw e;
     }
 };
 
@@ -807,7 +1501,13 @@ void Recordset::Open(std::shared_ptr<Database> db, const QString& source, Record
             d.indexFields.clear();
             d.keySql = QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(d.Table());
         } else {
-            d.LoadKeys();
+            std::vector<Impl::Term> order;
+            for (const QString& f : d.indexFields) {
+                const bool desc = f.startsWith(QLatin1Char('-'));
+                order.push_back({QuoteId(desc ? f.mid(1) : f), desc, true});
+            }
+            if (!d.SetUpPaging(QStringLiteral("FROM ") + d.Table(), std::move(order), 0))
+                d.LoadKeys();
         }
         d.open = true;
         d.Position();
@@ -856,7 +1556,8 @@ void Recordset::Open(std::shared_ptr<Database> db, const QString& source, Record
                 d.cols.push_back(c);
             }
             d.updatable = !readOnly && type == RecordsetType::Dynaset;
-            d.LoadKeys();
+            if (!d.PageSql(sql, shape, full->ParameterCount()))
+                d.LoadKeys();
             d.open = true;
             d.Position();
             return;
@@ -920,6 +1621,8 @@ bool Recordset::AtBOF() const
         return false;
     if (d.at == Impl::At::Bof)
         return true;
+    if (d.paged)
+        return d.EmptySet();
     return d.keyed ? (d.keysLoaded && d.keys.empty()) : !d.Has(0);
 }
 
@@ -932,6 +1635,8 @@ bool Recordset::AtEOF() const
         return false;
     if (d.at == Impl::At::Eof)
         return true;
+    if (d.paged)
+        return d.EmptySet();
     return d.keyed ? (d.keysLoaded && d.keys.empty()) : !d.Has(0);
 }
 
@@ -940,6 +1645,8 @@ void Recordset::MoveFirst()
     Impl& d = *m_impl;
     d.Check();
     d.Attach();
+    if (d.paged && !d.frontDone)
+        d.FirstPage();
     if (!d.Has(0))
         Throw(err::NoCurrentRecord);
     d.GoTo(0);
@@ -949,6 +1656,16 @@ void Recordset::MoveLast()
 {
     Impl& d = *m_impl;
     d.Check();
+    if (d.paged) {
+        // Read from the set's end; the whole count waits until asked for.
+        if (!d.backDone)
+            d.LastPage();
+        d.lastDone = true;
+        if (d.keys.empty() && d.Reach(-1) < 0)
+            Throw(err::NoCurrentRecord);
+        d.GoTo(int(d.keys.size()) - 1);
+        return;
+    }
     const int count = d.Count();
     if (count == 0)
         Throw(err::NoCurrentRecord);
@@ -980,6 +1697,15 @@ void Recordset::MovePrevious()
         d.GoTo(p);
         return;
     }
+    if (d.paged) {
+        if (d.at == Impl::At::Bof)
+            Throw(err::NoCurrentRecord);
+        const int p = d.at == Impl::At::Eof ? int(d.keys.size()) - 1 : d.pos - 1;
+        if (d.at == Impl::At::Eof && d.Reach(p) < 0)
+            Throw(err::NoCurrentRecord);
+        d.GoTo(d.at == Impl::At::Eof ? int(d.keys.size()) - 1 : p);
+        return;
+    }
     if (d.at == Impl::At::Bof || (d.at == Impl::At::Eof && d.Count() == 0))
         Throw(err::NoCurrentRecord);
     d.GoTo(d.at == Impl::At::Eof ? d.Count() - 1 : d.pos - 1);
@@ -1003,6 +1729,14 @@ int Recordset::RecordCount() const
 {
     Impl& d = *m_impl;
     d.Check();
+    if (d.paged) {
+        // As Jet's: the rows visited so far, the whole set after MoveLast.
+        if (d.lastDone)
+            return d.Total();
+        if (d.HasCurrent())
+            d.visited = std::max(d.visited, d.Base() + d.pos + 1);
+        return d.visited;
+    }
     if (d.keyed && !d.keysLoaded) {
         Statement& s = d.Cached(QStringLiteral("SELECT count(*) FROM %1").arg(d.Table()));
         ResetGuard g(s);
@@ -1019,6 +1753,8 @@ int Recordset::AbsolutePosition() const
     if (!d.HasCurrent())
         return -1;
     d.Attach();
+    if (d.paged)
+        return d.at == Impl::At::Row ? d.Base() + d.pos : -1;
     return d.at == Impl::At::Row ? d.pos : -1;
 }
 
@@ -1027,6 +1763,19 @@ void Recordset::SetAbsolutePosition(int position)
     Impl& d = *m_impl;
     d.Check();
     d.Attach();
+    if (d.paged) {
+        if (position < 0)
+            Throw(err::InvalidArgument);
+        if (d.base || d.frontDone) {
+            const int p = position - d.Base();
+            if (p >= 0 && p < int(d.keys.size())) {
+                d.GoTo(p);
+                return;
+            }
+        }
+        d.JumpTo(position);
+        return;
+    }
     if (!d.Has(position))
         Throw(err::InvalidArgument);
     d.GoTo(position);
@@ -1047,6 +1796,23 @@ void Recordset::SetBookmark(const QByteArray& bookmark)
     Impl& d = *m_impl;
     d.Check();
     const qint64 id = DecodeBookmark(bookmark);
+    if (d.paged) {
+        const int p = d.PosOf(id);
+        if (p >= 0) {
+            d.GoTo(p);
+            return;
+        }
+        if (auto k = d.ReadKeyOf(id)) {
+            d.LandOn(*k);
+            return;
+        }
+        Statement& s = d.Cached(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?").arg(d.Table()));
+        ResetGuard g(s);
+        s.Bind(1, id);
+        if (s.Step())
+            throw Error(InvalidBookmark, QStringLiteral("Not a valid bookmark."));
+        Throw(err::RecordDeleted);
+    }
     if (d.keyed) {
         d.Attach();
         int p = d.PosOf(id);
@@ -1083,6 +1849,27 @@ std::unique_ptr<Recordset> Recordset::Clone() const
     c.indexName = d.indexName;
     c.indexFields = d.indexFields;
     c.open = true;
+    if (d.paged) {
+        c.paged = true;
+        c.keysLoaded = true;
+        c.terms = d.terms;
+        c.subSql = d.subSql;
+        c.memberSql = d.memberSql;
+        c.keys = d.keys;
+        c.sorts = d.sorts;
+        c.frontDone = d.frontDone;
+        c.backDone = d.backDone;
+        c.base = d.base;
+        c.total = d.total;
+        c.lastDone = d.lastDone;
+        c.visited = d.visited;
+        c.appended = d.appended;
+        c.appendedSet = d.appendedSet;
+        if (!c.frontDone)
+            c.FirstPage();
+        c.GoTo(0);
+        return rs;
+    }
     if (d.keyed) {
         const_cast<Impl&>(d).Attach();
         c.keys = d.keys;
@@ -1265,7 +2052,21 @@ void Recordset::Update()
         const qint64 id = sqlite3_last_insert_rowid(h);
         d.lastModified = EncodeBookmark(id);
         d.CancelEdit();
-        if (d.type == RecordsetType::Table) {
+        if (d.paged) {
+            // Shown at the end of the set, as Jet's dynasets show added rows.
+            d.appended.push_back(id);
+            d.appendedSet.insert(id);
+            if (d.total)
+                d.total = *d.total + 1;
+            if (d.backDone) {
+                d.keys.push_back(id);
+                auto k = d.ReadKeyOf(id);
+                d.sorts.push_back(k ? k->sort : QVariantList{});
+                d.WindowChanged();
+                if (d.at == Impl::At::Eof)
+                    d.pos = int(d.keys.size());
+            }
+        } else if (d.type == RecordsetType::Table) {
             d.StaleKeys();
         } else {
             d.keys.push_back(id);
@@ -1367,6 +2168,15 @@ void Recordset::Delete()
         d.gone.insert(id);
         Throw(err::RecordDeleted);
     }
+    if (d.paged) {
+        d.deletedId = id;
+        d.deletedSort = d.sorts[size_t(d.pos)];
+        d.sorts.erase(d.sorts.begin() + d.pos);
+        if (d.appendedSet.erase(id))
+            d.appended.erase(std::find(d.appended.begin(), d.appended.end(), id));
+        if (d.total)
+            d.total = *d.total - 1;
+    }
     d.keys.erase(d.keys.begin() + d.pos);
     d.posValid = false;
     d.currentDeleted = true;
@@ -1392,7 +2202,13 @@ void Recordset::Requery()
     d.CancelEdit();
     d.cache.clear();
     d.gone.clear();
-    if (d.keyed) {
+    if (d.paged) {
+        d.appended.clear();
+        d.appendedSet.clear();
+        d.total.reset();
+        d.lastDone = false;
+        d.visited = 0;
+    } else if (d.keyed) {
         if (d.type != RecordsetType::Table)
             d.LoadKeys();
     } else {
@@ -1417,6 +2233,7 @@ void Recordset::Close()
     d.lazy.reset();
     d.cache.clear();
     d.keys.clear();
+    d.sorts.clear();
     d.rows.clear();
     d.db.reset();
 }

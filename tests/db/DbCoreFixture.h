@@ -34,6 +34,14 @@ inline db::IndexDef I(const QString& name, const QStringList& fields, bool prima
     return i;
 }
 
+// The rows a table holds now (a dynaset's RecordCount counts only the
+// rows visited until MoveLast).
+inline int RowsIn(db::Database& db, const QString& table)
+{
+    auto rs = db.OpenRecordset(QStringLiteral("SELECT Count(*) FROM [%1]").arg(table));
+    return rs->Value(0).toInt();
+}
+
 // The error number a call throws, 0 when it throws nothing.
 inline int ErrorOf(const std::function<void()>& call)
 {

@@ -147,7 +147,7 @@ TEST_F(EdgeTest, TableTypeDeleteOfARowAnotherConnectionDeleted)
     ASSERT_FALSE(rs->NoMatch());
     other->Execute("DELETE FROM Current_Requests WHERE RequestNo = 3");
     EXPECT_EQ(ErrorOf([&] { rs->Delete(); }), err::RecordDeleted);
-    EXPECT_EQ(m_db->OpenRecordset("Current_Requests")->RecordCount(), 4);
+    EXPECT_EQ(dbtest::RowsIn(*m_db, "Current_Requests"), 4);
     rs->Seek("=", 4);
     rs->Edit();
     other->Execute("DELETE FROM Current_Requests WHERE RequestNo = 4");
@@ -205,7 +205,7 @@ TEST_F(EdgeTest, RecordSetsOutliveTheirDatabaseWithoutCrashing)
     EXPECT_EQ(ErrorOf([&] { m_db->OpenRecordset("Current_Requests"); }), err::ObjectClosed);
     EXPECT_EQ(ErrorOf([&] { m_db->CommitTrans(); }), err::ObjectClosed);
     auto again = db::Database::Open(Path());
-    EXPECT_EQ(again->OpenRecordset("Current_Requests")->RecordCount(), 100);
+    EXPECT_EQ(dbtest::RowsIn(*again, "Current_Requests"), 100);
 }
 
 TEST_F(EdgeTest, TransactionEdges)
@@ -236,7 +236,7 @@ TEST_F(EdgeTest, TransactionEdges)
     EXPECT_EQ(ErrorOf([&] { m_db->Execute("INSERT INTO Current_Requests (RequestNo) VALUES (2)"); }), err::DuplicateKey);
     EXPECT_TRUE(m_db->InTransaction());
     m_db->CommitTrans();
-    EXPECT_EQ(m_db->OpenRecordset("Current_Requests")->RecordCount(), 9);
+    EXPECT_EQ(dbtest::RowsIn(*m_db, "Current_Requests"), 9);
 }
 
 TEST_F(EdgeTest, RequiredHoldsOnSqlUpdates)
@@ -319,7 +319,7 @@ TEST_F(EdgeTest, MalformedJetTextOnARealDatabaseGivesNumberedErrors)
         }
     }
     m_db->Rollback();
-    EXPECT_EQ(m_db->OpenRecordset("Current_Requests")->RecordCount(), 50);
+    EXPECT_EQ(dbtest::RowsIn(*m_db, "Current_Requests"), 50);
 }
 
 // A half-read listing holds SQLite's read mark in the log; after Idle no
@@ -364,6 +364,7 @@ TEST_F(EdgeTest, RecordSetsOutliveTheLastHandleOnTheirDatabase)
     EXPECT_EQ(lazy->RecordCount(), 2);
     keyed.reset();
     lazy.reset();
+    clone->MoveLast();
     EXPECT_EQ(clone->RecordCount(), 50);
 }
 
@@ -385,6 +386,7 @@ TEST_F(EdgeTest, KeyedSqlSetTakesNewRowsAndRequeryDropsThoseOutsideIt)
     Fill(10);
     auto rs = m_db->OpenRecordset("SELECT RequestNo, Status FROM Current_Requests WHERE Status = 'Open' ORDER BY RequestNo DESC");
     ASSERT_TRUE(rs->Updatable());
+    rs->MoveLast();
     EXPECT_EQ(rs->RecordCount(), 5);
     rs->AddNew();
     rs->SetValue("RequestNo", 11);
@@ -394,8 +396,9 @@ TEST_F(EdgeTest, KeyedSqlSetTakesNewRowsAndRequeryDropsThoseOutsideIt)
     rs->SetBookmark(rs->LastModified());
     EXPECT_EQ(rs->Value(0).toLongLong(), 11);
     rs->Requery();
-    EXPECT_EQ(rs->RecordCount(), 5);
     EXPECT_EQ(rs->Value(0).toLongLong(), 9);
+    rs->MoveLast();
+    EXPECT_EQ(rs->RecordCount(), 5);
     auto table = m_db->OpenRecordset("Current_Requests", RecordsetType::Table);
     table->SetIndex("PrimaryKey");
     table->MoveLast();

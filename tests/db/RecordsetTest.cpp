@@ -237,7 +237,10 @@ TEST_F(DynasetTest, MovesAcrossPagesAndEnds)
     auto rs = m_db->OpenRecordset("SELECT * FROM Current_Requests WHERE Status = ? ORDER BY RequestNo DESC",
                                   RecordsetType::Dynaset, {QStringLiteral("open")});
     EXPECT_TRUE(rs->Updatable());
+    EXPECT_EQ(rs->RecordCount(), 1);   // rows visited so far, as Jet counts
+    rs->MoveLast();
     EXPECT_EQ(rs->RecordCount(), 150);
+    rs->MoveFirst();
     QList<qint64> expected;
     for (int i = 299; i >= 1; i -= 2)
         expected << i;
@@ -318,14 +321,14 @@ TEST_F(DynasetTest, BookmarksAndClonesAreIndependent)
     clone->MoveNext();
     rs->SetBookmark(clone->Bookmark());
     EXPECT_EQ(rs->Value(0).toLongLong(), 152);
-    EXPECT_EQ(clone->RecordCount(), 200);
+    EXPECT_EQ(clone->RecordCount(), 152);   // the rows visited until MoveLast
     EXPECT_NE(ErrorOf([&] { rs->SetBookmark(QByteArray("bad")); }), 0);
 
     // A clone edits the same rows; the record set it came from sees them.
     clone->Edit();
     clone->SetValue("Status", QStringLiteral("Clone"));
     clone->Update();
-    EXPECT_EQ(rs->RecordCount(), 200);
+    EXPECT_EQ(rs->RecordCount(), 152);
     rs->Requery();
     rs->FindFirst("Status = 'Clone'");
     EXPECT_EQ(rs->Value(0).toLongLong(), 152);

@@ -42,6 +42,17 @@ QString today()
 // A database with 200 outstanding requests and a small lookup table, a
 // logged-in user, and a printer sink that keeps every document sent to it
 // and writes it as a PDF.
+// The whole count a listing shows: a dynaset counts only the rows it has
+// visited until MoveLast, so a clone walks to the end.
+int AllRows(db::Recordset& rs)
+{
+    auto counter = rs.Clone();
+    if (counter->AtEOF())
+        return 0;
+    counter->MoveLast();
+    return counter->RecordCount();
+}
+
 class PrintDialogs : public ui::testing::ScriptedTest {
 protected:
     void SetUp() override
@@ -115,7 +126,7 @@ protected:
         QPointer<PrintGrid> guard(dialog);
         dialog->LoadForm();
         dialog->TableName()->setText("Current Requests");
-        dialog->NumRecords()->setText(QString::number(m_data->Recordset()->RecordCount()));
+        dialog->NumRecords()->setText(QString::number(AllRows(*m_data->Recordset())));
         dialog->ReportHeading()->setText(heading);
         dialog->SetControls(m_grid.get(), m_data.get());
         script.Dialog("PrintGrid", [&](QWidget* shown) {
@@ -393,7 +404,7 @@ TEST_P(FormPrinting, ColumnsAreTheBoundFieldsInTableOrder)
     QPointer<PrintTable> guard(dialog);
     dialog->LoadForm();
     dialog->TableName()->setText(source.form.Caption());
-    dialog->NumRecords()->setText(QString::number(source.data->Recordset()->RecordCount()));
+    dialog->NumRecords()->setText(QString::number(AllRows(*source.data->Recordset())));
     dialog->ReportHeading()->setText(source.form.Caption() + " Listing");
     dialog->SetControls(&source.form, source.data);
     script.Dialog("PrintTable", [](QWidget* shown) {
