@@ -347,7 +347,7 @@ void DataControl::Delete()
     emit RecordDeleted(bookmark);
     db::Recordset& rs = *m_recordset;
     rs.MoveNext();
-    if (rs.AtEOF() && rs.RecordCount() > 0)
+    if (rs.AtEOF() && !rs.AtBOF())   // rows remain: the last becomes current
         rs.MoveLast();
     AfterMove();
 }
