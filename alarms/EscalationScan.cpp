@@ -199,7 +199,10 @@ ScanResult ScanRequests(db::Database& database, const std::vector<PriorityRule>&
         rs = database.OpenRecordset(
             QStringLiteral("SELECT RequestNo, Requested, Priority, Scheduled, LastEscalated FROM Current_Requests"),
             db::RecordsetType::Snapshot);
-        total = rs->RecordCount();
+        // A snapshot counts only the rows it has visited: the whole count is asked for.
+        total = database.OpenRecordset(QStringLiteral("SELECT Count(*) FROM Current_Requests"), db::RecordsetType::Snapshot)
+                    ->Value(0)
+                    .toInt();
     } catch (const db::Error&) {
         rs.reset();   // a record set that cannot be opened gives a scan of no rows
     }
