@@ -426,9 +426,9 @@ void Database::Idle()
 {
     if (!m_impl->db)
         return;
+    // Ending the statements ends the read transaction; the page cache stays,
+    // as SQLite checks it against the file at the next read.
     m_impl->ResetBusyStatements();
-    if (!m_impl->inTrans)
-        sqlite3_db_release_memory(m_impl->db);
 }
 
 std::unique_ptr<Recordset> Database::OpenRecordset(const QString& source, RecordsetType type)

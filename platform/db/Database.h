@@ -80,8 +80,8 @@ public:
     void Rollback();
     bool InTransaction() const;
 
-    // Lets go of every read lock and cached page so other processes can
-    // write; called after look-ups.
+    // Ends every statement and read transaction so other processes can
+    // write; called after look-ups. SQLite's page cache stays.
     void Idle();
 
     std::unique_ptr<Recordset> OpenRecordset(const QString& source,

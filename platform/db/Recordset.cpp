@@ -206,6 +206,122 @@ QStringList SplitTerms(const QString& body)
     return terms;
 }
 
+// Translated criteria with their text and number literals taken out as
+// parameters, so that "RequestNo=1", "RequestNo=2", ... share one prepared
+// statement. Quoted names, blob literals and digits inside names stay.
+struct Shaped {
+    QString sql;
+    QVariantList values;
+};
+
+Shaped ShapeOf(const QString& sql)
+{
+    Shaped out;
+    out.sql.reserve(sql.size());
+    const int n = int(sql.size());
+    auto word = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); };
+    for (int i = 0; i < n;) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('"')) {
+            const int start = i;
+            for (++i; i < n; ++i) {
+                if (sql.at(i) == c) {
+                    if (i + 1 < n && sql.at(i + 1) == c) {
+                        ++i;
+                        continue;
+                    }
+                    break;
+                }
+            }
+            ++i;
+            out.sql += QStringView(sql).mid(start, i - start);
+            continue;
+        }
+        if (c == QLatin1Char('\'')) {
+            const bool blob = i > 0 && (sql.at(i - 1) == QLatin1Char('x') || sql.at(i - 1) == QLatin1Char('X'))
+                && (i < 2 || !word(sql.at(i - 2)));
+            const int start = i;
+            QString text;
+            for (++i; i < n; ++i) {
+                if (sql.at(i) == c) {
+                    if (i + 1 < n && sql.at(i + 1) == c) {
+                        text += c;
+                        ++i;
+                        continue;
+                    }
+                    break;
+                }
+                text += sql.at(i);
+            }
+            ++i;
+            if (blob) {
+                out.sql += QStringView(sql).mid(start, i - start);
+            } else {
+                out.sql += QLatin1Char('?');
+                out.values << text;
+            }
+            continue;
+        }
+        const bool numberStart = c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && sql.at(i + 1).isDigit());
+        if (numberStart && (i == 0 || !word(sql.at(i - 1)))) {
+            const int start = i;
+            bool real = false;
+            while (i < n && sql.at(i).isDigit())
+                ++i;
+            if (i < n && sql.at(i) == QLatin1Char('.')) {
+                real = true;
+                ++i;
+                while (i < n && sql.at(i).isDigit())
+                    ++i;
+            }
+            if (i < n && (sql.at(i) == QLatin1Char('e') || sql.at(i) == QLatin1Char('E'))) {
+                int j = i + 1;
+                if (j < n && (sql.at(j) == QLatin1Char('+') || sql.at(j) == QLatin1Char('-')))
+                    ++j;
+                if (j < n && sql.at(j).isDigit()) {
+                    real = true;
+                    i = j;
+                    while (i < n && sql.at(i).isDigit())
+                        ++i;
+                }
+            }
+            if (i < n && word(sql.at(i))) {   // not a number after all (a hex form, a name)
+                while (i < n && word(sql.at(i)))
+                    ++i;
+                out.sql += QStringView(sql).mid(start, i - start);
+                continue;
+            }
+            const QString text = sql.mid(start, i - start);
+            bool ok = false;
+            QVariant v;
+            if (!real) {
+                const qint64 whole = text.toLongLong(&ok);
+                if (ok)
+                    v = whole;
+            }
+            if (!ok)
+                v = text.toDouble(&ok);
+            if (!ok) {
+                out.sql += text;
+                continue;
+            }
+            out.sql += QLatin1Char('?');
+            out.values << v;
+            continue;
+        }
+        if (word(c)) {
+            const int start = i;
+            while (i < n && word(sql.at(i)))
+                ++i;
+            out.sql += QStringView(sql).mid(start, i - start);
+            continue;
+        }
+        out.sql += c;
+        ++i;
+    }
+    return out;
+}
+
 // A date worked out by an expression (Max of a date column, DateValue,
 // Now()) comes back from SQLite as text in the stored form, which no
 // other text of an expression takes: it reads as the date it is.
@@ -300,6 +416,10 @@ struct Recordset::Impl {
     QString findExpr;
     std::unique_ptr<Statement> findPage;
     std::unique_ptr<Statement> findAll;
+
+    mutable QHash<QString, int> fieldPos;   // by case-folded name, built at first use
+    std::optional<QVariantList> defaults;    // a new row's values, worked out once
+    QHash<QByteArray, QString> insertSql;    // by which columns an AddNew set
 
     db::EditMode mode = db::EditMode::None;
     QVariantList buffer;
@@ -645,7 +765,8 @@ struct Recordset::Impl {
 
     // Up to limit keys from the set, after or before a window entry (none:
     // from the set's start or end), with an extra condition (a find's).
-    std::vector<KeyRow> ReadKeys(const KeyRow* from, bool forward, int limit, const QString& extra = {}) const
+    std::vector<KeyRow> ReadKeys(const KeyRow* from, bool forward, int limit, const QString& extra = {},
+                                 const QVariantList& extraBinds = {}) const
     {
         std::vector<Segment> segments = from ? After(from->sort, from->id, forward) : std::vector<Segment>{Segment{}};
         std::vector<KeyRow> out;
@@ -657,6 +778,7 @@ struct Recordset::Impl {
             if (!seg.cond.isEmpty())
                 where << seg.cond;
             QVariantList binds = params;
+            binds += extraBinds;
             binds += seg.binds;
             binds << limit - int(out.size());
             const QString sql = QStringLiteral("SELECT * FROM (%1)%2 ORDER BY %3 LIMIT ?")
@@ -1026,7 +1148,8 @@ struct Recordset::Impl {
                 }
             }
         }
-        const auto hit = ReadKeys(from ? &*from : nullptr, forward, 1, expr);
+        const Shaped shaped = ShapeOf(expr);
+        const auto hit = ReadKeys(from ? &*from : nullptr, forward, 1, shaped.sql, shaped.values);
         const int p = hit.empty() ? -1 : PosOf(hit.front().id);
         // Rows read into the window stay members after an edit takes them
         // out of the filter: the window ahead of the search is asked too.
@@ -1034,7 +1157,7 @@ struct Recordset::Impl {
             const int step = forward ? 1 : -1;
             int start = first ? (forward ? 0 : int(keys.size()) - 1) : pos + step;
             const int end = p >= 0 ? p : (forward ? int(keys.size()) : -1);
-            if (auto member = ProbeWindow(expr, start, end, step)) {
+            if (auto member = ProbeWindow(shaped, start, end, step)) {
                 GoTo(*member);
                 return true;
             }
@@ -1050,7 +1173,7 @@ struct Recordset::Impl {
 
     // The first window index from start towards end (not included) whose
     // row meets the criteria, whatever the set's filter says of it now.
-    std::optional<int> ProbeWindow(const QString& expr, int start, int end, int step) const
+    std::optional<int> ProbeWindow(const Shaped& expr, int start, int end, int step) const
     {
         if ((end - start) * step <= 0)
             return std::nullopt;
@@ -1062,9 +1185,11 @@ struct Recordset::Impl {
         }
         ids += ']';
         Statement& s = Cached(QStringLiteral("SELECT orvane_rid FROM (%1) WHERE orvane_rid IN (SELECT value FROM json_each(?)) AND (%2)")
-                                  .arg(memberSql, expr));
+                                  .arg(memberSql, expr.sql));
         ResetGuard g(s);
         s.Bind(1, QString::fromLatin1(ids));
+        for (int i = 0; i < expr.values.size(); ++i)
+            s.Bind(i + 2, expr.values.at(i));
         std::unordered_set<qint64> matched;
         while (s.Step())
             matched.insert(s.ColumnInt(0));
@@ -1279,15 +1404,15 @@ struct Recordset::Impl {
 
     int FieldPos(const QString& name) const
     {
-        for (size_t i = 0; i < cols.size(); ++i)
-            if (cols[i].name.compare(name, Qt::CaseInsensitive) == 0)
-                return int(i);
-        QString bare = name;
-        if (bare.startsWith(QLatin1Char('[')) && bare.endsWith(QLatin1Char(']')))
-            bare = bare.mid(1, bare.size() - 2);
-        for (size_t i = 0; i < cols.size(); ++i)
-            if (cols[i].name.compare(bare, Qt::CaseInsensitive) == 0)
-                return int(i);
+        if (fieldPos.isEmpty()) {
+            for (size_t i = cols.size(); i-- > 0;)   // the first of equal names wins
+                fieldPos.insert(cols[i].name.toCaseFolded(), int(i));
+        }
+        auto it = fieldPos.constFind(name.toCaseFolded());
+        if (it != fieldPos.constEnd())
+            return *it;
+        if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
+            return fieldPos.value(name.mid(1, name.size() - 2).toCaseFolded(), -1);
         return -1;
     }
 
@@ -1981,19 +2106,23 @@ void Recordset::AddNew()
     d.Check();
     d.CheckUpdatable();
     d.CancelEdit();
-    d.buffer.clear();
-    for (const Column& c : d.cols) {
-        QVariant v;
-        if (const FieldDef* f = d.def.field(c.origin)) {
-            if (f->defaultValue.isValid() && !f->defaultValue.isNull()) {
-                try {
-                    v = jet::ToStorage(f->defaultValue, f->type);
-                } catch (const Error&) {
+    if (!d.defaults) {
+        QVariantList values;
+        for (const Column& c : d.cols) {
+            QVariant v;
+            if (const FieldDef* f = d.def.field(c.origin)) {
+                if (f->defaultValue.isValid() && !f->defaultValue.isNull()) {
+                    try {
+                        v = jet::ToStorage(f->defaultValue, f->type);
+                    } catch (const Error&) {
+                    }
                 }
             }
+            values << v;
         }
-        d.buffer << v;
+        d.defaults = values;
     }
+    d.buffer = *d.defaults;
     d.dirty.assign(d.cols.size(), false);
     d.mode = db::EditMode::Add;
 }
@@ -2030,21 +2159,32 @@ void Recordset::Update()
         Throw(err::UpdateWithoutEdit);
     sqlite3* h = d.handle();
     if (d.mode == db::EditMode::Add) {
-        QStringList names;
-        QStringList marks;
+        QByteArray mask(int(d.cols.size()), '0');
         QVariantList values;
         for (size_t i = 0; i < d.cols.size(); ++i) {
             if (!d.dirty[i])
                 continue;
-            names << QuoteId(d.cols[i].origin);
-            marks << QStringLiteral("?");
+            mask[int(i)] = '1';
             values << d.buffer.at(int(i));
         }
-        const QString sql = names.isEmpty()
-            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(d.Table())
-            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(d.Table(), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        // The INSERT text for these columns is built once.
+        auto text = d.insertSql.constFind(mask);
+        if (text == d.insertSql.constEnd()) {
+            QStringList names;
+            QStringList marks;
+            for (size_t i = 0; i < d.cols.size(); ++i) {
+                if (!d.dirty[i])
+                    continue;
+                names << QuoteId(d.cols[i].origin);
+                marks << QStringLiteral("?");
+            }
+            const QString sql = names.isEmpty()
+                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(d.Table())
+                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(d.Table(), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            text = d.insertSql.insert(mask, sql);
+        }
         {
-            Statement& s = d.Cached(sql);
+            Statement& s = d.Cached(*text);
             ResetGuard g(s);
             s.BindAll(values);
             s.Step();   // a refusal leaves the record set in AddNew

@@ -509,3 +509,43 @@ TEST_F(EdgeTest, ARepeatedStatementTakesNewValuesAndSeesAChangedTable)
 }
 
 } // namespace
+
+namespace {
+
+// Finds whose criteria differ only in their literals share one prepared
+// statement; each must still find its own row.
+TEST_F(EdgeTest, FindsWithLiteralsOfTheSameShapeFindTheirOwnRows)
+{
+    Fill(20);
+    m_db->Execute("UPDATE Current_Requests SET Notes = 'it''s 7', RequestCost = 7.25 WHERE RequestNo = 7");
+    auto rs = m_db->OpenRecordset("SELECT * FROM Current_Requests ORDER BY RequestNo");
+    struct Case {
+        const char* criteria;
+        std::optional<qint64> found;
+    };
+    const Case cases[] = {
+        {"RequestNo = 3", 3},
+        {"RequestNo = 17", 17},
+        {"RequestNo = 21", std::nullopt},
+        {"RequestType = 'Type2' And RequestNo > 10", 11},
+        {"RequestType = 'Type2' And RequestNo > 15", 17},
+        {"Notes = 'it''s 7'", 7},
+        {"Notes = 'it''s 8'", std::nullopt},
+        {"RequestCost > 7.2", 7},
+        {"RequestCost > 7.3", std::nullopt},
+        {"Requested = #1/1/2026 14:00#", 5},
+        {"Requested = #1/1/2026 15:00#", 6},
+        {"RequestNo In (4, 6) And Status = 'HOLD'", 4},
+        {"RequestNo = 2 + 3 * 2", 8},
+        {"RequestType Like 'type1*' And RequestNo > 12", 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.criteria);
+        rs->MoveFirst();
+        rs->FindFirst(QString::fromLatin1(c.criteria));
+        EXPECT_EQ(rs->NoMatch(), !c.found.has_value());
+        EXPECT_EQ(rs->Value("RequestNo").toLongLong(), c.found.value_or(1));
+    }
+}
+
+} // namespace
