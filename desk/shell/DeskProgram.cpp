@@ -4,6 +4,7 @@
 #include "common/Session.h"
 #include "desk/shell/AdminTools.h"
 #include "desk/shell/ListingWindows.h"
+#include "desk/shell/LookupEditors.h"
 #include "desk/shell/MainForm.h"
 #include "ui/Forms.h"
 
@@ -16,6 +17,7 @@ OrvaneLogin* StartDeskProgram(bool userSupportEdition)
     session().UserSupportEdition = userSupportEdition;
     RegisterAdminTools();
     RegisterListingWindows();
+    RegisterLookupEditors();
     LoginProgram program;
     program.showMainWindow = [] {
         ShowDeskMainWindow();

@@ -8,6 +8,7 @@
 #include "db/DbError.h"
 #include "db/Recordset.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -430,6 +431,19 @@ void Grid::FollowDataControl()
         selectionModel()->setCurrentIndex(bound->index(row, std::max(0, currentIndex().column())),
                                           QItemSelectionModel::NoUpdate);
     m_following = false;
+}
+
+void Grid::CommitEdit()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    QWidget* editor = QApplication::focusWidget();
+    while (editor && editor->parentWidget() != viewport())
+        editor = editor->parentWidget();
+    if (!editor)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 void Grid::OnClicked(const QModelIndex& index)

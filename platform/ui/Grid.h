@@ -78,6 +78,8 @@ public:
     void SetAllowAddNew(bool allow);
     // Puts the current cell on the new-record row.
     void MoveToNewRow();
+    // Writes a cell still open in its editor into the row and closes the editor.
+    void CommitEdit();
 
     // The highlighted rows' bookmarks, in row order.
     QList<QByteArray> SelectedBookmarks() const;
