@@ -81,6 +81,12 @@ FormEntry::FormEntry(QWidget* parent) : ui::Form(parent)
 
     connect(m_toolbar, &ListToolbar::Pressed, this, &FormEntry::ButtonPressed);
     connect(m_data, &ui::DataControl::Error, this, &FormEntry::ShowDataError);
+    // A new record left untouched is dropped, never stored empty.
+    connect(m_data, &ui::DataControl::Validate, this, [this](int&, bool& save) {
+        const db::Recordset* rows = m_data->Recordset();
+        if (save && rows && rows->EditMode() == db::EditMode::Add && !m_data->HasChanges())
+            save = false;
+    });
     connect(m_data, &ui::DataControl::Reposition, this, [this] { m_toolbar->SetRecordCount(m_count); });
 
     resize(ui::Twips::ToPixelsX(9600), ui::Twips::ToPixelsY(5400));

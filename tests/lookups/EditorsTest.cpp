@@ -7,11 +7,15 @@
 #include "desk/listings/DataEntry.h"
 #include "desk/listings/FormEntry.h"
 #include "desk/listings/ListToolbar.h"
+#include "desk/shell/LookupEditors.h"
+#include "desk/shell/MainForm.h"
+#include "desk/shell/WindowOpeners.h"
 #include "ui/BoundCheck.h"
 #include "ui/BoundCombo.h"
 #include "ui/BoundMemo.h"
 #include "ui/BoundText.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -292,6 +296,67 @@ TEST_F(FormEntryTest, ADuplicateCodeIsRefusedInTheSaveErrorBoxAndStaysOnTheForm)
     EXPECT_EQ(c.TextField[0]->text(), "fin");
     EXPECT_EQ(count("Departments"), 1);
     editor->Data1()->CancelUpdate();
+}
+
+} // namespace
+
+namespace {
+
+class EditorMenuTest : public EditorsTest {
+protected:
+    void TearDown() override
+    {
+        orvane::UnregisterWindowOpener("DataEntry");
+        orvane::UnregisterWindowOpener("FormEntry");
+        EditorsTest::TearDown();
+    }
+    orvane::MainForm* openMain()
+    {
+        orvane::RegisterLookupEditors();
+        auto* main = new orvane::MainForm;
+        main->ShowModeless();
+        if (!main->FirstActivationDone())
+            main->NotifyActivated();
+        main->UpdateMenuStates();
+        return main;
+    }
+};
+
+TEST_F(EditorMenuTest, TheMenusOpenOneEditorPerTableAsTheSettingSays)
+{
+    deskSettings().LookupForms = 1;
+    orvane::MainForm* main = openMain();
+    struct Case {
+        const char* item;
+        const char* table;
+        const char* window;
+        int helpId;
+    };
+    const Case cases[] = {
+        {"&Departments...", "Departments", "FormEntry", 24029},
+        {"Priority Codes...", "Priority", "FormEntry", 24041},
+        {"Escalation Lists...", "Escalation_List", "DataEntry", 24057},
+        {"Manage System &Users...", "System_Users", "DataEntry", 24052},
+        {"Manage Sol&utions...", "Solutions", "DataEntry", 24053},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        QAction* item = main->MenuItem(c.item);
+        ASSERT_TRUE(item && item->isEnabled());
+        item->trigger();
+        ui::Form* editor = main->Children().last();
+        EXPECT_EQ(editor->objectName(), c.window);
+        EXPECT_EQ(editor->Tag(), c.table);
+        EXPECT_EQ(editor->Caption(), c.table);
+        EXPECT_EQ(editor->HelpContextId(), c.helpId);
+        // A second time brings the open one forward.
+        const int open = main->Children().size();
+        item->trigger();
+        EXPECT_EQ(main->Children().size(), open);
+    }
+    deskSettings().LookupForms = 0;
+    main->MenuItem("&Locations...")->trigger();
+    EXPECT_EQ(main->Children().last()->objectName(), "DataEntry");
 }
 
 } // namespace
