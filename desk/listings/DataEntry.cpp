@@ -4,17 +4,15 @@
 #include "common/FindValue.h"
 #include "common/GridLayout.h"
 #include "common/LoginSession.h"
-#include "common/PrintGrid.h"
 #include "common/Session.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Recordset.h"
 #include "desk/listings/AdminTables.h"
 #include "desk/listings/ListDelete.h"
-#include "desk/listings/ListFilter.h"
+#include "desk/listings/ListFrame.h"
 #include "desk/listings/ListFind.h"
 #include "desk/listings/ListToolbar.h"
-#include "desk/listings/ListingModel.h"
 #include "desk/listings/LookupColumns.h"
 #include "ui/DataControl.h"
 #include "ui/Grid.h"
@@ -33,8 +31,6 @@ namespace orvane {
 
 namespace {
 
-// The status line's colour without a filter: the editors' light yellow.
-const QColor kNoFilter(255, 255, 192);
 constexpr double kDataHeight = 315;
 const QString kHelpFile = QStringLiteral("orvane32.hlp");
 
@@ -63,7 +59,7 @@ DataEntry::DataEntry(QWidget* parent) : ui::Form(parent)
     m_toolbar = new ListToolbar(EditorTips(), this);
     m_data = new ui::DataControl(this);
     m_data->setObjectName(QStringLiteral("Data1"));
-    m_data->SetBackColor(kNoFilter);
+    m_data->SetBackColor(EditorNoFilterColour());
     m_data->setFixedHeight(ui::Twips::ToPixelsY(kDataHeight));
 
     m_grid = new ui::Grid(this);
@@ -271,26 +267,12 @@ void DataEntry::SearchRecords()
 
 bool DataEntry::FilterRecordList()
 {
-    ListFilterTarget target;
-    target.window = this;
-    target.data = m_data;
-    target.grid = m_grid;
-    target.lastFilterName = &m_lastFilter;
-    target.noFilterColour = kNoFilter;
-    orvane::FilterRecordList(target);
-    return false;
+    return orvane::FilterRecordList(*this, *m_data, m_grid, m_lastFilter, EditorNoFilterColour());
 }
 
 bool DataEntry::PrintListing()
 {
-    PrintGrid dialog(this);
-    dialog.LoadForm();
-    dialog.TableName()->setText(Caption());
-    dialog.NumRecords()->setText(QString::number(m_count));
-    dialog.ReportHeading()->setText(Caption() + QStringLiteral(" Listing"));
-    dialog.SetControls(m_grid, m_data);
-    dialog.ShowModal();
-    return false;
+    return orvane::PrintListing(*this, *m_data, m_grid, m_count);
 }
 
 void DataEntry::RefreshList()
@@ -303,9 +285,7 @@ void DataEntry::RefreshList()
 
 bool DataEntry::ShowRecordCount()
 {
-    const auto database = m_data->Database();
-    const int counted = database ? CountRows(*database, m_data->RecordSource()) : -1;
-    m_count = std::max(0, counted);
+    m_count = CountRecords(*m_data);
     m_toolbar->SetRecordCount(m_count);
     return false;
 }

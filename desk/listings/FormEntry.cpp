@@ -2,16 +2,14 @@
 
 #include "common/Binding.h"
 #include "common/FindValue.h"
-#include "common/PrintTable.h"
 #include "common/Session.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Recordset.h"
 #include "desk/listings/ListDelete.h"
-#include "desk/listings/ListFilter.h"
+#include "desk/listings/ListFrame.h"
 #include "desk/listings/ListFind.h"
 #include "desk/listings/ListToolbar.h"
-#include "desk/listings/ListingModel.h"
 #include "desk/listings/LookupColumns.h"
 #include "ui/BoundCombo.h"
 #include "ui/BoundControl.h"
@@ -32,7 +30,6 @@ namespace orvane {
 
 namespace {
 
-const QColor kNoFilter(255, 255, 192);
 constexpr double kDataHeight = 315;
 const QString kHelpFile = QStringLiteral("orvane32.hlp");
 
@@ -61,7 +58,7 @@ FormEntry::FormEntry(QWidget* parent) : ui::Form(parent)
     m_toolbar = new ListToolbar(EditorTips(), this);
     m_data = new ui::DataControl(this);
     m_data->setObjectName(QStringLiteral("Data1"));
-    m_data->SetBackColor(kNoFilter);
+    m_data->SetBackColor(EditorNoFilterColour());
     m_data->setFixedHeight(ui::Twips::ToPixelsY(kDataHeight));
 
     m_scroll = new QScrollArea(this);
@@ -256,25 +253,12 @@ void FormEntry::SearchRecords()
 
 bool FormEntry::FilterRecordList()
 {
-    ListFilterTarget target;
-    target.window = this;
-    target.data = m_data;
-    target.lastFilterName = &m_lastFilter;
-    target.noFilterColour = kNoFilter;
-    orvane::FilterRecordList(target);
-    return false;
+    return orvane::FilterRecordList(*this, *m_data, nullptr, m_lastFilter, EditorNoFilterColour());
 }
 
 bool FormEntry::PrintListing()
 {
-    PrintTable dialog(this);
-    dialog.LoadForm();
-    dialog.TableName()->setText(Caption());
-    dialog.NumRecords()->setText(QString::number(m_count));
-    dialog.ReportHeading()->setText(Caption() + QStringLiteral(" Listing"));
-    dialog.SetControls(this, m_data);
-    dialog.ShowModal();
-    return false;
+    return orvane::PrintListing(*this, *m_data, nullptr, m_count);
 }
 
 void FormEntry::RefreshRecords()
@@ -287,9 +271,7 @@ void FormEntry::RefreshRecords()
 
 bool FormEntry::ShowRecordCount()
 {
-    const auto database = m_data->Database();
-    const int counted = database ? CountRows(*database, m_data->RecordSource()) : -1;
-    m_count = std::max(0, counted);
+    m_count = CountRecords(*m_data);
     m_toolbar->SetRecordCount(m_count);
     return false;
 }
