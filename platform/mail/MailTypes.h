@@ -64,6 +64,8 @@ struct OutgoingMessage {
     QString subject;
     QString noteText;
     QStringList attachments;
+    QString messageId;            // empty: a new one is made
+    QList<QPair<QByteArray, QByteArray>> headers;  // further header fields, ASCII
 };
 
 struct Attachment {
@@ -72,8 +74,10 @@ struct Attachment {
     QByteArray data;   // decoded content
 };
 
-// One message as a fetch returns it. noteText is the first plain text part,
-// decoded, with CR LF line ends.
+// One message as a fetch returns it. noteText is the text a person wrote:
+// the first plain text part that is no attachment (else the first HTML part
+// as text, else the text of a forwarded message, else the text before a
+// broken multipart's first boundary), decoded, with CR LF line ends.
 struct IncomingMessage {
     QString id;                   // the transport's handle, for markRead()
     QString messageId;            // Message-ID without the angle brackets

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QTextDocumentFragment>
 #include <QTimeZone>
 #include <memory>
 #include <mutex>
@@ -38,7 +39,7 @@ struct FormatOptions {
     FormatOptions& operator=(const FormatOptions&) = delete;
 };
 
-QByteArray toCrLf(const QString& text)
+QByteArray toCrLfBytes(const QString& text)
 {
     QByteArray out;
     const QByteArray in = text.toUtf8();
@@ -56,6 +57,11 @@ QByteArray toCrLf(const QString& text)
         }
     }
     return out;
+}
+
+QString toCrLf(const QString& text)
+{
+    return QString::fromUtf8(toCrLfBytes(text));
 }
 
 QByteArray toLf(const QByteArray& crlf)
@@ -90,37 +96,140 @@ QByteArray partContent(GMimePart* part)
     return QByteArray(reinterpret_cast<const char*>(bytes->data), qsizetype(bytes->len));
 }
 
-struct WalkState {
-    IncomingMessage* out = nullptr;
-    bool haveText = false;
-};
-
-void visitPart(GMimeObject* /*parent*/, GMimeObject* object, gpointer data)
+// Windows-1252, the reading of 8-bit text that says nothing true about its
+// charset: every byte gives a letter, none is lost.
+QString fromWindows1252(const QByteArray& bytes)
 {
-    auto* state = static_cast<WalkState*>(data);
-    if (!GMIME_IS_PART(object))
-        return;
-    GMimePart* part = GMIME_PART(object);
-    GMimeContentType* type = g_mime_object_get_content_type(object);
-    const bool attachment = g_mime_part_is_attachment(part) || g_mime_part_get_filename(part);
-    if (!attachment && !state->haveText && GMIME_IS_TEXT_PART(object)
-        && g_mime_content_type_is_type(type, "text", "plain")) {
-        char* text = g_mime_text_part_get_text(GMIME_TEXT_PART(object));
-        state->out->noteText = QString::fromUtf8(toCrLf(fromUtf8(text)));
-        g_free(text);
-        state->haveText = true;
-        return;
+    static const char16_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    QString out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        out.append(b >= 0x80 && b < 0xA0 ? QChar(high[b - 0x80]) : QChar(char16_t(b)));
     }
-    if (!attachment)
-        return;
-    Attachment a;
-    a.fileName = fromUtf8(g_mime_part_get_filename(part));
-    char* mimeType = g_mime_content_type_get_mime_type(type);
-    a.mimeType = fromUtf8(mimeType);
-    g_free(mimeType);
-    a.data = partContent(part);
-    state->out->attachments.append(a);
+    return out;
 }
+
+bool isUtf8Name(const QByteArray& cs)
+{
+    return cs.isEmpty() || cs == "utf-8" || cs == "utf8" || cs == "us-ascii" || cs == "ascii"
+        || cs == "ansi_x3.4-1968" || cs == "iso646-us";
+}
+
+// Text of a part in its charset. A charset that is missing, unknown or
+// plainly wrong (Latin-1 bytes declared UTF-8) falls back to Windows-1252;
+// NUL bytes are dropped so that they cut nothing.
+QString decodeText(QByteArray bytes, const char* charset)
+{
+    bytes.replace('\0', QByteArray());
+    const QByteArray cs = QByteArray(charset ? charset : "").trimmed().toLower();
+    if (isUtf8Name(cs) || cs == "unknown-8bit" || cs == "x-unknown") {
+        if (g_utf8_validate(bytes.constData(), bytes.size(), nullptr))
+            return QString::fromUtf8(bytes);
+        return fromWindows1252(bytes);
+    }
+    gsize written = 0;
+    GError* error = nullptr;
+    gchar* converted = g_convert(bytes.constData(), bytes.size(), "UTF-8", cs.constData(), nullptr, &written, &error);
+    if (!converted) {
+        g_clear_error(&error);
+        if (g_utf8_validate(bytes.constData(), bytes.size(), nullptr))
+            return QString::fromUtf8(bytes);
+        return fromWindows1252(bytes);
+    }
+    QString out = QString::fromUtf8(converted, qsizetype(written));
+    g_free(converted);
+    out.remove(QChar(0));
+    return out;
+}
+
+QString htmlToText(const QString& html)
+{
+    return QTextDocumentFragment::fromHtml(html).toPlainText();
+}
+
+// Looks through a message for the text a person wrote, whatever its shape.
+struct BodyFinder {
+    IncomingMessage* out = nullptr;
+    bool havePlain = false;
+    QString plain;
+    bool haveHtml = false;
+    QString html;
+    bool havePrologue = false;
+    QString prologue;
+
+    void walk(GMimeObject* object, int depth)
+    {
+        if (!object || depth > 32)
+            return;
+        if (GMIME_IS_MULTIPART(object)) {
+            GMimeMultipart* multi = GMIME_MULTIPART(object);
+            const int count = g_mime_multipart_get_count(multi);
+            for (int i = 0; i < count; ++i)
+                walk(g_mime_multipart_get_part(multi, i), depth + 1);
+            // Boundaries that never come: the text is all before the first.
+            const char* pre = g_mime_multipart_get_prologue(multi);
+            if (!havePrologue && pre && *pre && QByteArray(pre).trimmed().size() > 0) {
+                prologue = decodeText(QByteArray(pre), nullptr);
+                havePrologue = true;
+            }
+            return;
+        }
+        if (GMIME_IS_MESSAGE_PART(object)) {
+            // A forwarded message or a digest entry: its own text.
+            GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+            if (inner)
+                walk(g_mime_message_get_mime_part(inner), depth + 1);
+            return;
+        }
+        if (!GMIME_IS_PART(object))
+            return;
+        GMimePart* part = GMIME_PART(object);
+        GMimeContentType* type = g_mime_object_get_content_type(object);
+        const QByteArray media = QByteArray(type ? g_mime_content_type_get_media_type(type) : "text").toLower();
+        const QByteArray sub = QByteArray(type ? g_mime_content_type_get_media_subtype(type) : "plain").toLower();
+        const char* disposition = g_mime_object_get_disposition(object);
+        const bool attached = disposition && g_ascii_strcasecmp(disposition, "attachment") == 0;
+        // "Content-Type: text" without a subtype: GMime calls it
+        // application/octet-stream, the sender meant plain text.
+        const QByteArray declared = QByteArray(g_mime_object_get_header(object, "Content-Type")).trimmed().toLower();
+        const bool bareText = declared == "text" || declared.startsWith("text;");
+        const bool isText = (media == "text" && (sub.isEmpty() || sub == "plain" || sub == "*")) || bareText;
+        const bool isHtml = media == "text" && sub == "html";
+        if (!attached && isText && !havePlain) {
+            plain = decodeText(partContent(part), type ? g_mime_content_type_get_parameter(type, "charset") : nullptr);
+            havePlain = true;
+            return;
+        }
+        if (!attached && isHtml && !haveHtml) {
+            html = htmlToText(
+                decodeText(partContent(part), type ? g_mime_content_type_get_parameter(type, "charset") : nullptr));
+            haveHtml = true;
+            return;
+        }
+        if (!attached && !g_mime_part_get_filename(part))
+            return;
+        Attachment a;
+        a.fileName = fromUtf8(g_mime_part_get_filename(part));
+        char* mimeType = type ? g_mime_content_type_get_mime_type(type) : nullptr;
+        a.mimeType = fromUtf8(mimeType);
+        g_free(mimeType);
+        a.data = partContent(part);
+        out->attachments.append(a);
+    }
+
+    QString text() const
+    {
+        if (havePlain)
+            return plain;
+        if (haveHtml)
+            return html;
+        return prologue;
+    }
+};
 
 void addMailbox(GMimeMessage* message, GMimeAddressType type, const QString& name, const QString& address)
 {
@@ -168,15 +277,23 @@ Status buildMessage(const OutgoingMessage& message, const Address& from, QByteAr
     GDateTime* now = g_date_time_new_now_local();
     g_mime_message_set_date(msg.get(), now);
     g_date_time_unref(now);
-    char* id = g_mime_utils_generate_message_id(domainOf(from.address).toUtf8().constData());
-    g_mime_message_set_message_id(msg.get(), id);
-    if (messageId)
-        *messageId = fromUtf8(id);
-    g_free(id);
+    if (!message.messageId.trimmed().isEmpty()) {
+        g_mime_message_set_message_id(msg.get(), message.messageId.trimmed().toUtf8().constData());
+        if (messageId)
+            *messageId = message.messageId.trimmed();
+    } else {
+        char* id = g_mime_utils_generate_message_id(domainOf(from.address).toUtf8().constData());
+        g_mime_message_set_message_id(msg.get(), id);
+        if (messageId)
+            *messageId = fromUtf8(id);
+        g_free(id);
+    }
+    for (const auto& [name, value] : message.headers)
+        g_mime_object_set_header(GMIME_OBJECT(msg.get()), name.constData(), value.constData(), nullptr);
 
     // The body: LF inside, CR LF on the wire (the DOS newline format below).
     GPtr<GMimeTextPart> text(g_mime_text_part_new_with_subtype("plain"));
-    g_mime_text_part_set_text(text.get(), toLf(toCrLf(message.noteText)).constData());
+    g_mime_text_part_set_text(text.get(), toLf(toCrLfBytes(message.noteText)).constData());
     g_mime_part_set_content_encoding(
         GMIME_PART(text.get()),
         g_mime_part_get_best_content_encoding(GMIME_PART(text.get()), GMIME_ENCODING_CONSTRAINT_7BIT));
@@ -251,14 +368,10 @@ Status parseMessage(const QByteArray& wire, IncomingMessage& out)
 
     out.noteText.clear();
     out.attachments.clear();
-    WalkState state;
-    state.out = &out;
-    if (GMimeObject* body = g_mime_message_get_mime_part(msg.get())) {
-        if (GMIME_IS_MULTIPART(body) || GMIME_IS_MESSAGE_PART(body))
-            g_mime_message_foreach(msg.get(), visitPart, &state);
-        else
-            visitPart(nullptr, body, &state);
-    }
+    BodyFinder finder;
+    finder.out = &out;
+    finder.walk(g_mime_message_get_mime_part(msg.get()), 0);
+    out.noteText = toCrLf(finder.text());
     return Status::success();
 }
 
