@@ -1,5 +1,7 @@
 #include "FieldValues.h"
 
+#include "db/JetValue.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QStringList>
@@ -22,27 +24,12 @@ std::optional<QVariant> WholeNumber(const QString& text, double low, double high
     return QVariant::fromValue<qint64>(static_cast<qint64>(rounded));
 }
 
+// Dates as the database layer reads them everywhere (month first), so a
+// field line means what the server's own reports and the desk show.
 std::optional<QVariant> DateValue(const QString& text)
 {
-    const QString t = text.trimmed().simplified();
-    static const QStringList dateTimes = {
-        QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd HH:mm"),
-        QStringLiteral("yyyy-MM-ddTHH:mm:ss"), QStringLiteral("dd/MM/yyyy HH:mm:ss"),
-        QStringLiteral("dd/MM/yyyy HH:mm"),    QStringLiteral("d/M/yyyy H:mm:ss"),
-        QStringLiteral("d/M/yyyy H:mm"),
-    };
-    for (const QString& format : dateTimes) {
-        const QDateTime dt = QDateTime::fromString(t, format);
-        if (dt.isValid())
-            return QVariant(dt);
-    }
-    static const QStringList dates = {QStringLiteral("yyyy-MM-dd"), QStringLiteral("dd/MM/yyyy"),
-                                      QStringLiteral("d/M/yyyy")};
-    for (const QString& format : dates) {
-        const QDate d = QDate::fromString(t, format);
-        if (d.isValid())
-            return QVariant(QDateTime(d, QTime(0, 0)));
-    }
+    if (const std::optional<QDateTime> dt = db::jet::ParseDate(text.trimmed().simplified()))
+        return QVariant(*dt);
     return std::nullopt;
 }
 

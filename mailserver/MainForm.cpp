@@ -201,6 +201,9 @@ bool MainForm::SignOnMail()
     const mail::Status status = m_mailbox->SignOn();
     if (status.ok())
         return true;
+    // Signing on again signed off first: whatever ran before is not
+    // reading mail now, and the status says so.
+    SetRunState(false);
     ui::Msg::Warn(this, QStringLiteral("An error occurred while trying to login to the email system.\n\n") + status.text,
                   QStringLiteral("Email Login"));
     return false;

@@ -37,12 +37,6 @@ bool IsAutomaticMessage(const mail::IncomingMessage& message, const QString& own
     const QByteArray autoSubmitted = HeaderValue(message, "Auto-Submitted", &present).toLower();
     if (present && !autoSubmitted.isEmpty() && !autoSubmitted.startsWith("no"))
         return true;
-    const QByteArray precedence = HeaderValue(message, "Precedence", nullptr).toLower();
-    if (precedence == "bulk" || precedence == "junk" || precedence == "list")
-        return true;
-    HeaderValue(message, "List-Id", &present);
-    if (present)
-        return true;
     const QByteArray returnPath = HeaderValue(message, "Return-Path", &present);
     if (present && (returnPath.isEmpty() || returnPath == "<>"))
         return true;
@@ -53,6 +47,16 @@ bool IsAutomaticMessage(const mail::IncomingMessage& message, const QString& own
     if (!ownAddress.isEmpty() && from.compare(ownAddress.trimmed(), Qt::CaseInsensitive) == 0)
         return true;
     return false;
+}
+
+bool IsListMessage(const mail::IncomingMessage& message)
+{
+    const QByteArray precedence = HeaderValue(message, "Precedence", nullptr).toLower();
+    if (precedence == "bulk" || precedence == "junk" || precedence == "list")
+        return true;
+    bool present = false;
+    HeaderValue(message, "List-Id", &present);
+    return present;
 }
 
 QString MessageKey(const mail::IncomingMessage& message)
@@ -67,11 +71,11 @@ QString MessageKey(const mail::IncomingMessage& message)
     } else {
         hash.addData("raw:");
         hash.addData(message.id.toUtf8());
-        hash.addData(sep);
-        hash.addData(message.subject.toUtf8());
-        hash.addData(sep);
-        hash.addData(message.noteText.toUtf8());
     }
+    hash.addData(sep);
+    hash.addData(message.subject.toUtf8());
+    hash.addData(sep);
+    hash.addData(message.noteText.toUtf8());
     return QString::fromLatin1(hash.result().toHex());
 }
 

@@ -17,13 +17,19 @@ MessageKind ClassifySubject(const QString& subject, const std::array<QString, 4>
 
 // Mail that must never be answered or acted on, so that two servers, an
 // absence notice or a bounce cannot start a loop: Auto-Submitted other than
-// "no", Precedence bulk/junk/list, a List-Id, an empty Return-Path, a
-// mailer daemon, or the server's own address as the sender.
+// "no", an empty Return-Path, a mailer daemon, or the server's own address
+// as the sender.
 bool IsAutomaticMessage(const mail::IncomingMessage& message, const QString& ownAddress);
 
+// Mail of a list or a bulk sending (a List-Id, Precedence list, bulk or
+// junk): acted on like any mail of its sender, but never answered.
+bool IsListMessage(const mail::IncomingMessage& message);
+
 // The key under which a processed message is remembered: the sender's
-// address with the Message-ID, or, for mail without one, the transport's
-// handle with the sender, subject and text. Hex SHA-256, 64 characters.
+// address, the Message-ID, the subject and the text, so that only a true
+// second delivery matches, not another message that reuses a Message-ID.
+// Mail without a Message-ID adds the transport's handle. Hex SHA-256, 64
+// characters.
 QString MessageKey(const mail::IncomingMessage& message);
 
 } // namespace orvane

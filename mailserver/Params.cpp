@@ -113,7 +113,6 @@ Params::Params(ResponderParams& memory, PasswordVault& vault, QString dbPath, QW
     auto* buttons = new QHBoxLayout;
     m_savef = new QPushButton(QStringLiteral("&Save"), this);
     m_savef->setObjectName(QStringLiteral("savef"));
-    m_savef->setDefault(true);
     m_cancelf = new QPushButton(QStringLiteral("&Cancel"), this);
     m_cancelf->setObjectName(QStringLiteral("Cancelf"));
     buttons->addStretch();
@@ -126,8 +125,10 @@ Params::Params(ResponderParams& memory, PasswordVault& vault, QString dbPath, QW
             UnloadForm();
     });
     connect(m_cancelf, &QPushButton::clicked, this, [this] { UnloadForm(); });
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, m_cancelf, &QPushButton::click);
+    // The window is no dialog: Enter presses Save and Esc Cancel through
+    // the form's own keys.
+    SetDefaultButton(m_savef);
+    SetCancelButton(m_cancelf);
 }
 
 void Params::Load()

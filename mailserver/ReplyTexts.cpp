@@ -36,9 +36,19 @@ QString ActivityAdded(int number)
     return QStringLiteral("Activity details were successfully added to request: ") + QString::number(number);
 }
 
+QString TooLarge(int limitMB)
+{
+    return QStringLiteral("The Orvane Email Server was unable to process your message.  It is larger than %1 MB.")
+        .arg(limitMB);
+}
+
 QString ReplyBody(const QString& replyText, const QString& quotedText)
 {
-    return replyText + kCrLf + kCrLf + quotedText;
+    if (quotedText.size() <= kQuoteLimit)
+        return replyText + kCrLf + kCrLf + quotedText;
+    return replyText + kCrLf + kCrLf + quotedText.left(kQuoteLimit) + kCrLf + kCrLf
+        + QStringLiteral("[The rest of the message, %1 more characters, was left out.]")
+              .arg(quotedText.size() - kQuoteLimit);
 }
 
 QString StatusReportText(const StatusRequest& r, bool sendActivityDetails)

@@ -58,8 +58,13 @@ QString UpdateDone(int number);
 QString ActivityError(const QString& errorText);
 QString ActivityAdded(int number);
 
+// Said of mail above the size limit (in MB), which is not read.
+QString TooLarge(int limitMB);
+
 // Body of a reply: the reply text and a blank line; a failure notice adds
-// the whole text of the message that failed.
+// the text of the message that failed, at most its first kQuoteLimit
+// characters, so that a forged sender cannot have a large mail reflected.
+constexpr int kQuoteLimit = 4096;
 QString ReplyBody(const QString& replyText, const QString& quotedText);
 
 // What a status report says of one request; texts as the database gives

@@ -9,6 +9,7 @@
 #include "db/DbError.h"
 #include "db/Recordset.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 
 namespace orvane {
@@ -20,6 +21,8 @@ const QString kCurrentRequests = QStringLiteral("Current_Requests");
 // A counter row still locked after this many tries leaves the message for
 // the next pass instead of holding the pass (and the transaction) open.
 constexpr int kCounterTries = 20;
+// Numbers tried past a counter that lags behind the saved requests.
+constexpr int kDuplicateTries = 1000;
 
 bool IsTransient(const db::Error& e)
 {
@@ -114,24 +117,88 @@ bool Responder::OpenServerTables(std::shared_ptr<db::Database> database, QString
     try {
         m_requestsDef = m_db->GetTableDef(kCurrentRequests);
         m_activitiesDef = m_db->GetTableDef(QStringLiteral("Request_Activities"));
+    } catch (const db::Error& e) {
+        cause = QStringLiteral("An error occurred while opening the Current_Requests table: ") + e.text();
+        return false;
+    }
+    return EnsureServerTables(cause);
+}
+
+// The two tables of the server's own: the messages it has handled, and
+// the mail it has to send.
+bool Responder::EnsureServerTables(QString& cause)
+{
+    const auto field = [](const char* name, db::FieldType type, int size = 0) {
+        db::FieldDef f;
+        f.name = QString::fromLatin1(name);
+        f.type = type;
+        f.size = size;
+        return f;
+    };
+    QString table = kProcessedTable;
+    try {
         if (!m_db->TableExists(kProcessedTable)) {
             db::TableDef def;
             def.name = kProcessedTable;
-            db::FieldDef key;
-            key.name = QStringLiteral("MessageKey");
-            key.type = db::FieldType::Text;
-            key.size = 64;
+            db::FieldDef key = field("MessageKey", db::FieldType::Text, 64);
             key.required = true;
             key.allowZeroLength = false;
-            db::FieldDef when;
-            when.name = QStringLiteral("Processed");
-            when.type = db::FieldType::Date;
-            def.fields = {key, when};
+            def.fields = {key, field("Processed", db::FieldType::Date)};
             def.indexes.push_back({QStringLiteral("PrimaryKey"), true, true, {QStringLiteral("MessageKey")}});
+            def.indexes.push_back({QStringLiteral("Processed"), false, false, {QStringLiteral("Processed")}});
+            m_db->CreateTable(def);
+        } else {
+            const db::TableDef def = m_db->GetTableDef(kProcessedTable);
+            bool indexed = false;
+            for (const db::IndexDef& index : def.indexes)
+                indexed = indexed || index.name == QLatin1String("Processed");
+            if (!indexed)
+                m_db->CreateIndex(kProcessedTable, {QStringLiteral("Processed"), false, false, {QStringLiteral("Processed")}});
+        }
+        table = kOutboxTable;
+        if (!m_db->TableExists(kOutboxTable)) {
+            db::TableDef def;
+            def.name = kOutboxTable;
+            db::FieldDef id = field("OutboxId", db::FieldType::Long);
+            id.required = true;
+            // Kind: R reply, F failure notice, S status report (its body is
+            // built when it is sent).
+            def.fields = {id,
+                          field("Kind", db::FieldType::Text, 1),
+                          field("RecipientName", db::FieldType::Text, 255),
+                          field("Address", db::FieldType::Text, 255),
+                          field("AddressKey", db::FieldType::Text, 255),
+                          field("Subject", db::FieldType::Text, 255),
+                          field("Body", db::FieldType::Memo),
+                          field("RequestNo", db::FieldType::Long),
+                          field("Queued", db::FieldType::Date),
+                          field("Sent", db::FieldType::Date),
+                          field("Attempts", db::FieldType::Long)};
+            for (auto& f : def.fields)
+                f.allowZeroLength = true;
+            def.indexes.push_back({QStringLiteral("PrimaryKey"), true, true, {QStringLiteral("OutboxId")}});
+            def.indexes.push_back({QStringLiteral("Sent"), false, false, {QStringLiteral("Sent")}});
+            def.indexes.push_back({QStringLiteral("AddressKey"), false, false,
+                                   {QStringLiteral("AddressKey"), QStringLiteral("Queued")}});
             m_db->CreateTable(def);
         }
     } catch (const db::Error& e) {
-        cause = QStringLiteral("An error occurred while opening the %1 table: ").arg(kProcessedTable) + e.text();
+        cause = QStringLiteral("An error occurred while opening the %1 table: ").arg(table) + e.text();
+        return false;
+    }
+    // Outbox keys name mail files in mailboxes that several servers may
+    // share: the database's folder and the own address keep them apart.
+    m_instance = QString::fromLatin1(
+        QCryptographicHash::hash((m_lockFile + QLatin1Char('\n') + m_mailbox.OwnAddress()).toUtf8(),
+                                 QCryptographicHash::Sha256)
+            .toHex()
+            .left(12));
+    try {
+        auto last = m_db->OpenRecordset(QStringLiteral("SELECT Max(OutboxId) FROM [%1]").arg(kOutboxTable),
+                                        db::RecordsetType::Snapshot);
+        m_outboxAtStart = last->AtEOF() ? 0 : last->Value(0).toLongLong();
+    } catch (const db::Error& e) {
+        cause = QStringLiteral("An error occurred while opening the %1 table: ").arg(kOutboxTable) + e.text();
         return false;
     }
     return true;
@@ -194,12 +261,30 @@ void Responder::ProcessInbox()
     if (!lock.Acquired() || !m_db)
         return;
     Status(QStringLiteral("Retrieving messages from Inbox..."));
-    QList<mail::IncomingMessage> messages;
-    m_mailbox.FetchUnread(messages);  // a failed fetch is a pass without mail
-    for (const mail::IncomingMessage& message : messages)
-        HandleMessage(message);
+    QStringList ids;
+    m_mailbox.ListUnread(ids);  // a failed listing is a pass without mail
+    const qint64 limit = qint64(std::max(1, m_params.MaxMessageMB)) * 1024 * 1024;
+    for (const QString& id : ids) {
+        if (m_hooks.stopRequested && m_hooks.stopRequested())
+            break;
+        mail::IncomingMessage message;
+        switch (m_mailbox.Read(id, limit, message)) {
+        case ReadOutcome::Read:
+            HandleMessage(message);
+            break;
+        case ReadOutcome::TooLarge:
+            HandleTooLarge(message);
+            break;
+        case ReadOutcome::Unreadable:
+            HandleUnreadable(id);
+            break;
+        case ReadOutcome::Gone:
+            break;
+        }
+    }
     SendQueuedReplies();
     SendStatusUpdates();
+    DropExpired();
     try {
         m_db->Idle();
     } catch (const db::Error&) {
@@ -220,13 +305,58 @@ void Responder::Remember(const QString& key)
                   {key, Now()});
 }
 
+void Responder::DropExpired()
+{
+    // Once an hour is enough; the indexes make it cheap.
+    const QDateTime now = Now();
+    if (m_lastExpiry.isValid() && m_lastExpiry.secsTo(now) < 3600 && m_lastExpiry <= now)
+        return;
+    const QDateTime before = now.addDays(-std::max(1, m_params.RememberDays));
+    try {
+        db::Transaction tx(*m_db);
+        m_db->Execute(QStringLiteral("DELETE FROM [%1] WHERE Processed < ?").arg(kProcessedTable), {before});
+        m_db->Execute(QStringLiteral("DELETE FROM [%1] WHERE Sent < ?").arg(kOutboxTable), {before});
+        tx.Commit();
+        m_lastExpiry = now;
+    } catch (const db::Error&) {
+        // Busy: tried again at the next pass.
+    }
+}
+
+void Responder::HandleUnreadable(const QString& id)
+{
+    // No sender to answer: counted once and put aside for a person.
+    if (m_mailbox.MarkRejected(id).ok())
+        BumpCounter(4);
+}
+
+void Responder::HandleTooLarge(const mail::IncomingMessage& message)
+{
+    const QString key = MessageKey(message);
+    m_withholdReplies = false;
+    try {
+        if (!IsRemembered(key)) {
+            db::Transaction tx(*m_db);
+            if (!IsAutomaticMessage(message, m_mailbox.OwnAddress()) && !IsListMessage(message)) {
+                m_replyText = reply::TooLarge(m_params.MaxMessageMB);
+                QueueReply(message, true);
+            }
+            Remember(key);
+            tx.Commit();
+        }
+    } catch (const db::Error&) {
+        return;  // comes again at the next pass
+    }
+    BumpCounter(4);
+    m_mailbox.MarkRejected(message.id);
+}
+
 void Responder::HandleMessage(const mail::IncomingMessage& message)
 {
     const QString key = MessageKey(message);
     const auto counters = m_runCounters;
-    const size_t statusMark = m_statusQueue.size();
     const auto undo = [&] {
-        m_statusQueue.resize(statusMark);
+        m_statusQueue.clear();
         for (int i = 0; i < 5; ++i) {
             if (m_runCounters[i] != counters[i]) {
                 m_runCounters[i] = counters[i];
@@ -235,6 +365,10 @@ void Responder::HandleMessage(const mail::IncomingMessage& message)
             }
         }
     };
+    m_statusQueue.clear();
+    m_preparedNumber = 0;
+    m_numberPrepared = false;
+    m_withholdReplies = false;
     try {
         if (IsRemembered(key)) {
             // Committed before a crash or kill, but not yet marked.
@@ -250,30 +384,32 @@ void Responder::HandleMessage(const mail::IncomingMessage& message)
             m_mailbox.MarkProcessed(message);
             return;
         }
+        m_withholdReplies = IsListMessage(message);
+        PrepareNumber(message);
         int outcome = kFailure;
         {
             db::Transaction tx(*m_db);
             outcome = ProcessMessage(message);
-            if (outcome == kFailure) {
-                // A failure leaves nothing behind but the memory of the message.
-                m_statusQueue.resize(statusMark);
-            } else {
+            if (outcome != kFailure) {
+                if (outcome == kSuccess && m_params.Confirmation)
+                    QueueReply(message, false);
+                QueueStatusReports();
                 Remember(key);
                 tx.Commit();
             }
         }
         if (outcome == kFailure) {
+            // A failure leaves nothing behind but the memory of the message
+            // and its notice.
+            m_statusQueue.clear();
             db::Transaction tx(*m_db);
+            QueueReply(message, true);
             Remember(key);
             tx.Commit();
         }
         if (m_hooks.committed)
             m_hooks.committed(message);
         m_mailbox.MarkProcessed(message);
-        if (outcome == kSuccess && m_params.Confirmation)
-            QueueReply(message, false);
-        else if (outcome == kFailure)
-            QueueReply(message, true);
     } catch (const db::Error&) {
         // Locked or failed commit: everything of this message was rolled
         // back; it stays unread and comes again at the next pass.
@@ -282,6 +418,19 @@ void Responder::HandleMessage(const mail::IncomingMessage& message)
                 CancelEdit(*rs);
         undo();
     }
+    m_preparedNumber = 0;
+    m_numberPrepared = false;
+}
+
+void Responder::PrepareNumber(const mail::IncomingMessage& message)
+{
+    // Only mail that will ask for a number takes one: a new request with
+    // a text from a known sender.
+    if (ClassifySubject(message.subject, m_params.Header) != MessageKind::NewRequest || message.noteText.isEmpty()
+        || !FindSender(message))
+        return;
+    m_preparedNumber = GetNextCounter();
+    m_numberPrepared = true;
 }
 
 int Responder::ProcessMessage(const mail::IncomingMessage& message)
@@ -493,12 +642,29 @@ bool Responder::ProcessNewRequest(const mail::IncomingMessage& message)
             SetChecked(rs, m_requestsDef, QStringLiteral("Notes"), body);
         }
         SetRequestUser(*sender);
-        number = GetNextCounter();
+        // Taken before the message's transaction; only a mail handled
+        // without that step (a test, a caller of its own) takes it here.
+        number = m_numberPrepared ? std::exchange(m_preparedNumber, 0) : GetNextCounter();
+        m_numberPrepared = false;
         if (number == 0)
             throw db::Error(db::err::Other, reply::kNoRequestNumber);
         rs.SetValue(0, number);
         description = rs.Text(QStringLiteral("Description"));
-        rs.Update();
+        // A counter behind the numbers already used (a row saved by hand,
+        // a restored counter): the next number, as the desk's save does.
+        for (int tries = 0;; ++tries) {
+            try {
+                rs.Update();
+                break;
+            } catch (const db::Error& e) {
+                if (e.number() != db::err::DuplicateKey || tries >= kDuplicateTries || !NumberTaken(number))
+                    throw;
+                number = TakeNumber();
+                if (number == 0)
+                    throw db::Error(db::err::Other, reply::kNoRequestNumber);
+                rs.SetValue(0, number);
+            }
+        }
     } catch (const db::Error& e) {
         CancelEdit(rs);
         if (IsTransient(e))
@@ -642,34 +808,25 @@ bool Responder::ProcessNewActivity(const mail::IncomingMessage& message)
 
 int Responder::GetNextCounter()
 {
-    auto& rs = *m_counters;
+    // Inside a message's transaction the write lock is held already.
+    if (m_db->InTransaction())
+        return TakeNumber();
     for (int attempt = 1;; ++attempt) {
         try {
-            rs.Seek(QStringLiteral("="), kCurrentRequests);
-            int number = 0;
-            if (rs.NoMatch()) {
-                rs.AddNew();
-                rs.SetValue(0, kCurrentRequests);
-                number = 1;
-            } else {
-                rs.Edit();
-                bool isNumber = false;
-                const qint64 last = rs.Value(1).toLongLong(&isNumber);
-                number = isNumber ? int(last + 1) : 0;
-            }
-            rs.SetValue(1, number);
-            rs.Update();
+            db::Transaction tx(*m_db);
+            const int number = TakeNumber();
+            tx.Commit();
             return number;
         } catch (const db::Error& e) {
-            CancelEdit(rs);
+            CancelEdit(*m_counters);
             const bool busy = e.number() == db::err::Locked || e.number() == db::err::ChangedByAnotherUser;
             if (busy && attempt < kCounterTries) {
+                // Another program holds the counter: let the window breathe
+                // and try again.
                 if (m_hooks.pumpEvents)
                     m_hooks.pumpEvents();
                 continue;
             }
-            if (IsTransient(e))
-                throw;
             // A counter that cannot be read or saved gives no number, so no
             // request is saved under a number that another one may get.
             return 0;
@@ -677,37 +834,80 @@ int Responder::GetNextCounter()
     }
 }
 
+bool Responder::NumberTaken(int number)
+{
+    auto rs = m_db->OpenRecordset(QStringLiteral("SELECT RequestNo FROM Current_Requests WHERE RequestNo = ?"),
+                                  db::RecordsetType::Snapshot, {number});
+    return !rs->AtEOF();
+}
+
+int Responder::TakeNumber()
+{
+    auto& rs = *m_counters;
+    try {
+        rs.Seek(QStringLiteral("="), kCurrentRequests);
+        int number = 0;
+        if (rs.NoMatch()) {
+            rs.AddNew();
+            rs.SetValue(0, kCurrentRequests);
+            number = 1;
+        } else {
+            rs.Edit();
+            bool isNumber = false;
+            const qint64 last = rs.Value(1).toLongLong(&isNumber);
+            number = isNumber && !rs.Value(1).isNull() ? int(last + 1) : 0;
+        }
+        rs.SetValue(1, number);
+        rs.Update();
+        return number;
+    } catch (const db::Error& e) {
+        CancelEdit(rs);
+        if (IsTransient(e) || e.number() == db::err::ChangedByAnotherUser)
+            throw;
+        return 0;
+    }
+}
+
 // ---- replies and status reports -------------------------------------------
+
+void Responder::QueueMail(const QString& kind, const QString& name, const QString& address, const QString& subject,
+                          const QString& body, int requestNo)
+{
+    if (address.trimmed().isEmpty() || m_withholdReplies)
+        return;
+    auto last = m_db->OpenRecordset(QStringLiteral("SELECT Max(OutboxId) FROM [%1]").arg(kOutboxTable),
+                                    db::RecordsetType::Snapshot);
+    const qint64 id = (last->AtEOF() ? 0 : last->Value(0).toLongLong()) + 1;
+    last.reset();
+    m_db->Execute(QStringLiteral("INSERT INTO [%1] (OutboxId, Kind, RecipientName, Address, AddressKey, Subject, Body, "
+                                 "RequestNo, Queued, Attempts) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)")
+                      .arg(kOutboxTable),
+                  {id, kind, name.left(255), address.trimmed().left(255), address.trimmed().toLower().left(255),
+                   subject.left(255), body, requestNo > 0 ? QVariant(requestNo) : QVariant(), Now()});
+}
+
+bool Responder::FailureNoticeAllowed(const QString& address)
+{
+    auto rs = m_db->OpenRecordset(
+        QStringLiteral("SELECT Count(*) FROM [%1] WHERE AddressKey = ? AND Kind = 'F' AND Queued > ?").arg(kOutboxTable),
+        db::RecordsetType::Snapshot, {address.trimmed().toLower(), Now().addSecs(-3600)});
+    return rs->AtEOF() || rs->Value(0).toInt() < kFailureNoticesPerHour;
+}
 
 void Responder::QueueReply(const mail::IncomingMessage& message, bool failure)
 {
-    QueuedReply entry;
-    entry.name = message.originatorName;
-    entry.address = message.originatorAddress;
-    entry.replyText = m_replyText;
     if (failure) {
-        entry.subject = reply::kFailureSubject;
-        entry.quotedText = message.noteText;
+        if (!FailureNoticeAllowed(message.originatorAddress))
+            return;
+        QueueMail(QStringLiteral("F"), message.originatorName, message.originatorAddress, reply::kFailureSubject,
+                  reply::ReplyBody(m_replyText, message.noteText), 0);
     } else {
-        entry.subject = reply::kReplySubject;
+        QueueMail(QStringLiteral("R"), message.originatorName, message.originatorAddress, reply::kReplySubject,
+                  reply::ReplyBody(m_replyText, QString()), 0);
     }
-    m_replyQueue.push_back(std::move(entry));
 }
 
-void Responder::SendQueuedReplies()
-{
-    for (const QueuedReply& entry : m_replyQueue) {
-        mail::OutgoingMessage out;
-        out.recipients.append({mail::RecipientKind::To, entry.name, entry.address});
-        out.subject = entry.subject;
-        out.noteText = reply::ReplyBody(entry.replyText, entry.quotedText);
-        if (!entry.address.isEmpty())
-            m_mailbox.Send(out);  // a mail that cannot go out is lost, as it always was
-    }
-    m_replyQueue.clear();
-}
-
-void Responder::SendStatusUpdates()
+void Responder::QueueStatusReports()
 {
     for (const QueuedStatus& entry : m_statusQueue) {
         QString gathered;
@@ -718,17 +918,111 @@ void Responder::SendStatusUpdates()
             }
             if (!gathered.isEmpty()) {
                 const int number = gathered.toInt();
-                mail::OutgoingMessage out;
-                out.recipients.append({mail::RecipientKind::To, entry.name, entry.address});
-                out.subject = reply::kStatusSubject + QString::number(number);
-                out.noteText = BuildStatusReport(number);
-                if (!entry.address.isEmpty())
-                    m_mailbox.Send(out);
+                QueueMail(QStringLiteral("S"), entry.name, entry.address, reply::kStatusSubject + QString::number(number),
+                          QString(), number);
             }
             gathered.clear();
         }
     }
     m_statusQueue.clear();
+}
+
+void Responder::SendQueuedReplies()
+{
+    SendOutbox({QStringLiteral("R"), QStringLiteral("F")});
+}
+
+void Responder::SendStatusUpdates()
+{
+    SendOutbox({QStringLiteral("S")});
+}
+
+void Responder::SendOutbox(const QStringList& kinds)
+{
+    // In batches: each made durable together, then marked sent in one
+    // transaction. A kill between the two sends the batch again under the
+    // same keys, which delivers nothing twice.
+    constexpr int kBatch = 500;
+    const QString kindList = kinds.size() == 1 ? QStringLiteral("Kind = ?") : QStringLiteral("Kind IN (?, ?)");
+    qint64 after = 0;
+    for (;;) {
+        struct Row {
+            qint64 id;
+            QString kind;
+            OutgoingMail mail;
+            int requestNo;
+        };
+        std::vector<Row> rows;
+        try {
+            QVariantList values{after};
+            for (const QString& k : kinds)
+                values.append(k);
+            auto rs = m_db->OpenRecordset(
+                QStringLiteral("SELECT TOP %1 OutboxId, Kind, RecipientName, Address, Subject, Body, RequestNo, Queued, "
+                               "Attempts FROM [%2] WHERE Sent Is Null AND OutboxId > ? AND %3 ORDER BY OutboxId")
+                    .arg(kBatch)
+                    .arg(kOutboxTable, kindList),
+                db::RecordsetType::Snapshot, values);
+            for (; !rs->AtEOF(); rs->MoveNext()) {
+                Row row;
+                row.id = rs->Value(0).toLongLong();
+                row.kind = rs->Text(1);
+                row.mail.message.recipients.append({mail::RecipientKind::To, rs->Text(2), rs->Text(3)});
+                row.mail.message.subject = rs->Text(4);
+                row.mail.message.noteText = rs->Text(5);
+                row.requestNo = rs->Value(6).toInt();
+                const QDateTime queued = rs->Value(7).toDateTime();
+                row.mail.key = QStringLiteral("%1.O%2_%3").arg(queued.toSecsSinceEpoch()).arg(row.id).arg(m_instance);
+                // Queued before this start, or tried before: it may have
+                // gone out just before a crash.
+                row.mail.mayBeDelivered = rs->Value(8).toInt() > 0 || row.id <= m_outboxAtStart;
+                rows.push_back(std::move(row));
+            }
+        } catch (const db::Error&) {
+            return;  // tried again at the next pass
+        }
+        if (rows.empty())
+            return;
+        after = rows.back().id;
+        QList<OutgoingMail> batch;
+        for (Row& row : rows) {
+            OutgoingMail& m = row.mail;
+            if (row.kind == QLatin1String("S"))
+                m.message.noteText = BuildStatusReport(row.requestNo);
+            // RFC 3834: no automatic answer to this one, so no loop.
+            m.message.headers.append({QByteArray("Auto-Submitted"), QByteArray("auto-replied")});
+            const QString domain = m_mailbox.OwnAddress().section(QLatin1Char('@'), 1);
+            m.message.messageId = m.key + QLatin1Char('@') + (domain.isEmpty() ? QStringLiteral("orvane") : domain);
+            batch.append(m);
+        }
+        const QList<mail::Status> sent = m_mailbox.SendAll(batch);
+        if (m_hooks.delivered)
+            m_hooks.delivered();
+        try {
+            db::Transaction tx(*m_db);
+            const QDateTime now = Now();
+            for (size_t i = 0; i < rows.size(); ++i) {
+                const mail::Status st = qsizetype(i) < sent.size() ? sent[qsizetype(i)] : mail::Status::success();
+                // A mail no retry can help (no mailbox of that name) is
+                // given up; anything else is tried again at the next pass.
+                const bool hopeless = st.number == mail::err::UnknownRecipient || st.number == mail::err::NoRecipients
+                    || st.number == mail::err::BadMessage;
+                if (st.ok() || hopeless)
+                    m_db->Execute(QStringLiteral("UPDATE [%1] SET Sent = ?, Attempts = Attempts + 1 WHERE OutboxId = ?")
+                                      .arg(kOutboxTable),
+                                  {now, rows[i].id});
+                else
+                    m_db->Execute(QStringLiteral("UPDATE [%1] SET Attempts = Attempts + 1 WHERE OutboxId = ?")
+                                      .arg(kOutboxTable),
+                                  {rows[i].id});
+            }
+            tx.Commit();
+        } catch (const db::Error&) {
+            return;
+        }
+        if (int(rows.size()) < kBatch)
+            break;
+    }
 }
 
 QString Responder::BuildStatusReport(int number)

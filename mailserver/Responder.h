@@ -28,9 +28,13 @@ namespace orvane {
 // its timer; tests and the benchmark call it directly.
 //
 // Every message is handled in one database transaction together with a
-// row of the table Responder_Messages that remembers it, and is marked
-// processed in the mailbox only after that commit: a crash at any moment
-// loses no request and makes none twice. Single-threaded.
+// row of the table Responder_Messages that remembers it and the rows of
+// the table Responder_Outbox that hold what it is to be answered with; the
+// message is marked processed in the mailbox only after that commit, and
+// the outbox is sent after it and each mail marked sent. A crash at any
+// moment loses no request and no reply, and makes and sends none twice.
+// Messages are read one at a time, so a large inbox is never in memory at
+// once. Single-threaded.
 class Responder {
 public:
     struct Hooks {
@@ -39,6 +43,8 @@ public:
         std::function<void()> pumpEvents;                      // while a counter row is locked
         std::function<QDateTime()> now;                        // the clock (tests fix it)
         std::function<void(const mail::IncomingMessage&)> committed;  // after each commit
+        std::function<bool()> stopRequested;   // asked between messages: end the pass early
+        std::function<void()> delivered;       // a batch went out, not yet marked sent
     };
 
     // Kind of a message's outcome, as the pass answers it.
@@ -47,6 +53,10 @@ public:
     static constexpr int kFailure = 0;
 
     static inline const QString kProcessedTable = QStringLiteral("Responder_Messages");
+    static inline const QString kOutboxTable = QStringLiteral("Responder_Outbox");
+    // Failure notices to one address in one hour, at most: a forged sender
+    // or a mailing robot gets no flood.
+    static constexpr int kFailureNoticesPerHour = 5;
 
     Responder(ServerMailbox& mailbox, ResponderParams& params, Hooks hooks = {});
     ~Responder();
@@ -79,7 +89,11 @@ public:
 
     int GetNextCounter();
 
+    // Puts the reply to the message into the outbox; inside the message's
+    // transaction.
     void QueueReply(const mail::IncomingMessage& message, bool failure);
+    // Send what the outbox holds: replies and failure notices, then status
+    // reports (built as they are sent, so they show the pass's changes).
     void SendQueuedReplies();
     void SendStatusUpdates();
     QString BuildStatusReport(int number);
@@ -87,24 +101,36 @@ public:
     const QString& ReplyText() const { return m_replyText; }
     const std::array<int, 5>& RunCounters() const { return m_runCounters; }
 
-    struct QueuedReply {
-        QString name, address, replyText, quotedText, subject;
-    };
+    // Drops remembered messages and sent mail older than RememberDays.
+    void DropExpired();
+
+private:
     struct QueuedStatus {
         QString name, address, requestList;
     };
-    const std::vector<QueuedReply>& ReplyQueue() const { return m_replyQueue; }
-    const std::vector<QueuedStatus>& StatusQueue() const { return m_statusQueue; }
-
-private:
     struct Sender {
         QString userId;
         QVariant department, subDepartment, location, userName, telephone, priority, autoNotify;
     };
 
     void HandleMessage(const mail::IncomingMessage& message);
+    // Mail above the size limit: a failure notice, then put aside.
+    void HandleTooLarge(const mail::IncomingMessage& message);
+    void HandleUnreadable(const QString& id);
     bool IsRemembered(const QString& key);
     void Remember(const QString& key);
+    bool EnsureServerTables(QString& cause);
+    // Outbox rows of the message; inside its transaction.
+    void QueueMail(const QString& kind, const QString& name, const QString& address, const QString& subject,
+                   const QString& body, int requestNo);
+    void QueueStatusReports();
+    bool FailureNoticeAllowed(const QString& address);
+    void SendOutbox(const QStringList& kinds);
+    // The number for a new request, taken in a transaction of its own
+    // before the message's, so it is never given back.
+    void PrepareNumber(const mail::IncomingMessage& message);
+    int TakeNumber();
+    bool NumberTaken(int number);
     void Status(const QString& text);
     void BumpCounter(int counter);
     QDateTime Now() const;
@@ -151,8 +177,13 @@ private:
     bool m_inPass = false;
     QString m_replyText;
     std::array<int, 5> m_runCounters{};
-    std::vector<QueuedReply> m_replyQueue;
-    std::vector<QueuedStatus> m_statusQueue;
+    std::vector<QueuedStatus> m_statusQueue;   // of the message being handled
+    bool m_withholdReplies = false;            // list mail: acted on, not answered
+    int m_preparedNumber = 0;
+    bool m_numberPrepared = false;
+    QString m_instance;                        // tells this database's outbox keys apart
+    QDateTime m_lastExpiry;
+    qint64 m_outboxAtStart = 0;                // rows up to this one were queued before this start
 };
 
 } // namespace orvane

@@ -54,6 +54,13 @@ ResponderParams LoadParameters(const SettingsAccess& settings, const PasswordVau
     p.UseTemplate = ReadOption(settings, QStringLiteral("UseTemplate"));
     p.TemplateName = settings.read(QStringLiteral("TemplateName"), text);
     p.StdResponseText = settings.read(QStringLiteral("StdResponseText"), text);
+    // A missing or nonsensical value keeps the default.
+    const auto positive = [&](const QString& key, int fallback) {
+        const int value = settings.read(key, QStringLiteral("N")).toInt();
+        return value > 0 ? value : fallback;
+    };
+    p.MaxMessageMB = positive(QStringLiteral("MaxMessageMB"), p.MaxMessageMB);
+    p.RememberDays = positive(QStringLiteral("RememberDays"), p.RememberDays);
     return p;
 }
 

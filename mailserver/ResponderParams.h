@@ -21,6 +21,11 @@ struct ResponderParams {
     bool UseTemplate = false;
     QString TemplateName;
     QString StdResponseText;
+    // Set by editing the settings file only, like StdResponseText: mail
+    // above this size is refused with a failure notice, and a processed
+    // message is remembered (against a second delivery) this many days.
+    int MaxMessageMB = 25;
+    int RememberDays = 90;
 };
 
 // Reading and writing of one settings section; the server binds it to

@@ -8,6 +8,41 @@
 
 namespace orvane {
 
+mail::Status ServerMailbox::ListUnread(QStringList& ids)
+{
+    ids.clear();
+    const mail::Status fetched = FetchUnread(m_listed);
+    for (const mail::IncomingMessage& m : m_listed)
+        ids.append(m.id);
+    return fetched;
+}
+
+ReadOutcome ServerMailbox::Read(const QString& id, qint64 /*maxBytes*/, mail::IncomingMessage& out)
+{
+    for (qsizetype i = 0; i < m_listed.size(); ++i) {
+        if (m_listed[i].id == id) {
+            out = m_listed.takeAt(i);
+            return ReadOutcome::Read;
+        }
+    }
+    return ReadOutcome::Gone;
+}
+
+mail::Status ServerMailbox::MarkRejected(const QString& id)
+{
+    mail::IncomingMessage m;
+    m.id = id;
+    return MarkProcessed(m);
+}
+
+QList<mail::Status> ServerMailbox::SendAll(const QList<OutgoingMail>& batch)
+{
+    QList<mail::Status> out;
+    for (const OutgoingMail& m : batch)
+        out.append(Send(m.message));
+    return out;
+}
+
 TransportMailbox::TransportMailbox(mail::TransportConfig config, QString password)
     : m_config(std::move(config))
     , m_password(std::move(password))
@@ -80,6 +115,86 @@ mail::Status TransportMailbox::MarkProcessed(const mail::IncomingMessage& messag
     if (!m_transport)
         return mail::Status::failure(mail::err::NotSignedOn, QStringLiteral("Not signed on to the mail system."));
     return m_transport->markRead(message.id);
+}
+
+mail::Status TransportMailbox::ListUnread(QStringList& ids)
+{
+    ids.clear();
+    if (!m_transport)
+        return mail::Status::failure(mail::err::NotSignedOn, QStringLiteral("Not signed on to the mail system."));
+    QList<mail::MessageEntry> entries;
+    const mail::Status listed = m_transport->listUnread(entries);
+    for (const mail::MessageEntry& e : entries)
+        ids.append(e.id);
+    return listed;
+}
+
+ReadOutcome TransportMailbox::Read(const QString& id, qint64 maxBytes, mail::IncomingMessage& out)
+{
+    out = mail::IncomingMessage();
+    out.id = id;
+    if (!m_transport)
+        return ReadOutcome::Gone;
+    mail::RawMessage raw;
+    const mail::Status read = m_transport->readMessage(id, maxBytes, raw);
+    if (!read.ok())
+        return read.number == mail::err::BadMessage ? ReadOutcome::Unreadable : ReadOutcome::Gone;
+    if (raw.truncated) {
+        // Only the header fields of what was read: enough to answer it.
+        const qsizetype lf = raw.wire.indexOf("\n\n");
+        const qsizetype crlf = raw.wire.indexOf("\r\n\r\n");
+        const qsizetype end = lf < 0 ? crlf : crlf < 0 ? lf : std::min(lf, crlf);
+        raw.wire.truncate(end < 0 ? 0 : end);
+        raw.wire.append("\r\n\r\n");
+    }
+    if (raw.wire.trimmed().isEmpty() || !mail::parseMessage(raw.wire, out).ok() || out.headers.isEmpty()) {
+        out.id = id;
+        return ReadOutcome::Unreadable;
+    }
+    out.id = id;
+    if (raw.dateReceived.isValid())
+        out.dateReceived = raw.dateReceived;
+    if (raw.truncated) {
+        out.noteText.clear();
+        return ReadOutcome::TooLarge;
+    }
+    return ReadOutcome::Read;
+}
+
+mail::Status TransportMailbox::MarkRejected(const QString& id)
+{
+    if (!m_transport)
+        return mail::Status::failure(mail::err::NotSignedOn, QStringLiteral("Not signed on to the mail system."));
+    return m_transport->markRejected(id);
+}
+
+QList<mail::Status> TransportMailbox::SendAll(const QList<OutgoingMail>& batch)
+{
+    QList<mail::Status> out(batch.size(), mail::Status::success());
+    if (!m_transport) {
+        out.fill(mail::Status::failure(mail::err::NotSignedOn, QStringLiteral("Not signed on to the mail system.")));
+        return out;
+    }
+    const mail::Address from{m_config.displayName, m_config.address};
+    QList<mail::Delivery> deliveries;
+    QList<qsizetype> index;
+    for (qsizetype i = 0; i < batch.size(); ++i) {
+        mail::Delivery d;
+        if (const mail::Status built = mail::buildMessage(batch[i].message, from, d.wire); !built.ok()) {
+            out[i] = built;
+            continue;
+        }
+        d.envelopeFrom = m_config.address;
+        d.recipients = mail::envelopeRecipients(batch[i].message);
+        d.key = batch[i].key;
+        d.mayBeDelivered = batch[i].mayBeDelivered;
+        deliveries.append(std::move(d));
+        index.append(i);
+    }
+    const QList<mail::Status> sent = m_transport->sendAll(deliveries);
+    for (qsizetype j = 0; j < sent.size() && j < index.size(); ++j)
+        out[index[j]] = sent[j];
+    return out;
 }
 
 mail::Status TransportMailbox::Send(const mail::OutgoingMessage& message)

@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 
 #include <csignal>
+#include <sys/stat.h>
 
 namespace reply = orvane::reply;
 
@@ -53,6 +54,31 @@ protected:
     }
 
     int Unread() { return QDir(Folder(mailbox.own) + QStringLiteral("/new")).entryList(QDir::Files).size(); }
+
+    QStringList Entries(const QString& sub)
+    {
+        return QDir(Folder(mailbox.own) + QLatin1Char('/') + sub)
+            .entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    void WriteRaw(const QString& name, const QByteArray& wire)
+    {
+        const QString folder = Folder(mailbox.own);
+        for (const char* sub : {"tmp", "new", "cur"})
+            QDir().mkpath(folder + QLatin1Char('/') + QLatin1String(sub));
+        QFile f(folder + QStringLiteral("/new/") + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(wire);
+    }
+
+    mail::TransportConfig Config(const QString& address)
+    {
+        mail::TransportConfig c;
+        c.kind = mail::TransportKind::Maildir;
+        c.mailRoot = MailRoot();
+        c.address = address;
+        return c;
+    }
 };
 
 TEST_F(MaildirServer, OnePassTurnsMailIntoRowsAndReplies)
@@ -102,6 +128,7 @@ TEST_F(MaildirServer, OnePassTurnsMailIntoRowsAndReplies)
                                      QStringLiteral("Orvane Service Status Update for Request: 5")}));
     for (const auto& m : inbox) {
         EXPECT_EQ(m.originatorAddress, mailbox.own);
+        EXPECT_EQ(m.header("Auto-Submitted"), QByteArray("auto-replied")) << m.subject.toStdString();
         if (m.subject == reply::kFailureSubject)
             EXPECT_EQ(m.noteText.trimmed(), reply::kUnrecognisedSubject + QStringLiteral("\r\n\r\nhm"));
     }
@@ -110,13 +137,148 @@ TEST_F(MaildirServer, OnePassTurnsMailIntoRowsAndReplies)
     EXPECT_EQ(Received(QStringLiteral("ann@example.org")).size(), inbox.size());
 }
 
-#ifdef MAILSVR_PASS_DRIVER
-TEST_F(MaildirServer, KilledInTheMiddleOfPassesEveryMessageMakesExactlyOneRequest)
+TEST_F(MaildirServer, WhatIsNoMailIsPutAsideOnceAndCounted)
 {
-    constexpr int kMessages = 40;
-    for (int i = 1; i <= kMessages; ++i)
-        DeliverFile(QStringLiteral("ann@example.org"), QStringLiteral("New Request"),
+    WriteRaw(QStringLiteral("1700000001.empty.test"), QByteArray());
+    WriteRaw(QStringLiteral("1700000002.noheaders.test"), QByteArray("just some words\r\nand more\r\n"));
+    const QString folder = Folder(mailbox.own);
+    // A link to an endless device and a pipe: neither may be read.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), folder + QStringLiteral("/new/1700000003.zero.test")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + QStringLiteral("/new/1700000004.fifo.test")).constData(), 0600), 0);
+    DeliverFile(QStringLiteral("ann@example.org"), QStringLiteral("New Request"), QStringLiteral("real one"), 5);
+
+    orvane::TransportMailbox transport(Config(mailbox.own), QString());
+    ASSERT_TRUE(transport.SignOn().ok());
+    orvane::Responder real(transport, params);
+    QString cause;
+    ASSERT_TRUE(real.OpenServerTables(database, cause));
+    real.ProcessInbox();
+    EXPECT_EQ(real.RunCounters()[4], 4);
+    EXPECT_EQ(real.RunCounters()[0], 1);
+    EXPECT_EQ(Unread(), 0);
+    EXPECT_TRUE(Entries(QStringLiteral("new")).isEmpty());
+    const QStringList rejected = QDir(folder + QStringLiteral("/.Rejected/cur"))
+                                     .entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    EXPECT_EQ(rejected, (QStringList{QStringLiteral("1700000001.empty.test:2,"),
+                                     QStringLiteral("1700000002.noheaders.test:2,"),
+                                     QStringLiteral("1700000003.zero.test:2,"), QStringLiteral("1700000004.fifo.test:2,")}));
+    real.ProcessInbox();
+    EXPECT_EQ(real.RunCounters()[4], 4);
+}
+
+TEST_F(MaildirServer, ALongFileNameIsMarkedReadWithinTheNameLimit)
+{
+    const QString name = QStringLiteral("1700000001.") + QString(243, QLatin1Char('n'));
+    ASSERT_EQ(name.size(), 254);
+    WriteRaw(name, "From: ann@example.org\r\nSubject: New Request\r\nMessage-ID: <long@x>\r\n\r\nlong name\r\n");
+    orvane::TransportMailbox transport(Config(mailbox.own), QString());
+    ASSERT_TRUE(transport.SignOn().ok());
+    orvane::Responder real(transport, params);
+    QString cause;
+    ASSERT_TRUE(real.OpenServerTables(database, cause));
+    real.ProcessInbox();
+    real.ProcessInbox();
+    EXPECT_EQ(Count(QStringLiteral("Current_Requests")), 1);
+    EXPECT_EQ(Unread(), 0);
+    const QStringList cur = Entries(QStringLiteral("cur"));
+    ASSERT_EQ(cur.size(), 1);
+    EXPECT_TRUE(cur[0].endsWith(QStringLiteral(":2,S"))) << cur[0].toStdString();
+    EXPECT_LE(cur[0].toUtf8().size(), 255);
+    // Nothing unread is left to be fetched again.
+    QStringList ids;
+    ASSERT_TRUE(transport.ListUnread(ids).ok());
+    EXPECT_TRUE(ids.isEmpty());
+}
+
+TEST_F(MaildirServer, MailAboveTheSizeLimitIsRefusedWithANotice)
+{
+    params.MaxMessageMB = 1;
+    DeliverFile(QStringLiteral("ann@example.org"), QStringLiteral("New Request"),
+                QString(1536 * 1024, QLatin1Char('b')), 1);
+    orvane::TransportMailbox transport(Config(mailbox.own), QString());
+    ASSERT_TRUE(transport.SignOn().ok());
+    orvane::Responder real(transport, params);
+    QString cause;
+    ASSERT_TRUE(real.OpenServerTables(database, cause));
+    real.ProcessInbox();
+    EXPECT_EQ(Count(QStringLiteral("Current_Requests")), 0);
+    EXPECT_EQ(real.RunCounters()[4], 1);
+    EXPECT_EQ(Unread(), 0);
+    const auto inbox = Received(QStringLiteral("ann@example.org"));
+    ASSERT_EQ(inbox.size(), 1);
+    EXPECT_EQ(inbox[0].subject, QStringLiteral("Orvane Message Failure"));
+    EXPECT_EQ(inbox[0].noteText.trimmed(),
+              QStringLiteral("The Orvane Email Server was unable to process your message.  It is larger than 1 MB."));
+    EXPECT_EQ(QDir(Folder(mailbox.own) + QStringLiteral("/.Rejected/cur")).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(MaildirServer, TwoServersDoNotAnswerEachOther)
+{
+    // The other server's notice to us, and ours to it, are both automatic.
+    const QString other = QStringLiteral("desk2@example.org");
+    database->Execute(QStringLiteral("INSERT INTO Users (UserId, UserName, MailAddress) VALUES ('desk2', 'Desk 2', ?)"),
+                      {other});
+    DeliverFile(other, QStringLiteral("Something odd"), QStringLiteral("ping"), 1);
+    orvane::TransportMailbox ours(Config(mailbox.own), QString());
+    orvane::TransportMailbox theirs(Config(other), QString());
+    ASSERT_TRUE(ours.SignOn().ok());
+    ASSERT_TRUE(theirs.SignOn().ok());
+    orvane::ResponderParams otherParams = params;
+    otherParams.User = other;
+    orvane::Responder a(ours, params);
+    orvane::Responder b(theirs, otherParams);
+    a.SetLockFile(dir.filePath(QStringLiteral("A.LCK")));
+    b.SetLockFile(dir.filePath(QStringLiteral("B.LCK")));
+    QString cause;
+    ASSERT_TRUE(a.OpenServerTables(database, cause));
+    ASSERT_TRUE(b.OpenServerTables(database, cause));
+    for (int round = 0; round < 3; ++round) {
+        a.ProcessInbox();
+        b.ProcessInbox();
+    }
+    // One notice to the other server, none back.
+    EXPECT_EQ(a.RunCounters()[4], 1);
+    EXPECT_EQ(b.RunCounters()[4], 1);
+    EXPECT_TRUE(Received(mailbox.own).isEmpty());
+    EXPECT_EQ(QDir(Folder(other) + QStringLiteral("/cur")).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(MaildirServer, RepliesSentAgainAfterACrashAreDeliveredOnce)
+{
+    params.Confirmation = true;
+    DeliverFile(QStringLiteral("ann@example.org"), QStringLiteral("New Request"), QStringLiteral("once only"), 1);
+    {
+        orvane::TransportMailbox transport(Config(mailbox.own), QString());
+        ASSERT_TRUE(transport.SignOn().ok());
+        orvane::Responder real(transport, params);
+        QString cause;
+        ASSERT_TRUE(real.OpenServerTables(database, cause));
+        real.ProcessInbox();
+    }
+    ASSERT_EQ(Received(QStringLiteral("ann@example.org")).size(), 1);
+    // As if killed after the delivery, before it was marked sent.
+    database->Execute(QStringLiteral("UPDATE Responder_Outbox SET Sent = Null"));
+    orvane::TransportMailbox transport(Config(mailbox.own), QString());
+    ASSERT_TRUE(transport.SignOn().ok());
+    orvane::Responder restarted(transport, params);
+    QString cause;
+    ASSERT_TRUE(restarted.OpenServerTables(database, cause));
+    restarted.ProcessInbox();
+    EXPECT_EQ(Received(QStringLiteral("ann@example.org")).size(), 1);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT Count(*) FROM Responder_Outbox WHERE Sent Is Null")).toInt(), 0);
+}
+
+#ifdef MAILSVR_PASS_DRIVER
+TEST_F(MaildirServer, KilledInTheMiddleOfPassesEveryMessageMakesOneRequestAndOneReply)
+{
+    constexpr int kMessages = 60;
+    for (int i = 1; i <= kMessages; ++i) {
+        database->Execute(QStringLiteral("INSERT INTO Users (UserId, UserName, MailAddress) VALUES (?, ?, ?)"),
+                          {QStringLiteral("s%1").arg(i), QStringLiteral("Sender %1").arg(i),
+                           QStringLiteral("s%1@example.org").arg(i)});
+        DeliverFile(QStringLiteral("s%1@example.org").arg(i), QStringLiteral("New Request"),
                     QStringLiteral("token-%1").arg(i), i);
+    }
     server.reset();
     database->Close();
     database.reset();
@@ -137,7 +299,7 @@ TEST_F(MaildirServer, KilledInTheMiddleOfPassesEveryMessageMakesExactlyOneReques
                 if (line.startsWith("committed"))
                     ++commits;
                 done = line == "done";
-                if (killAfterCommits > 0 && commits >= killAfterCommits) {
+                if ((killAfterCommits > 0 && commits >= killAfterCommits) || line == "delivered") {
                     ::kill(pid_t(driver.processId()), SIGKILL);
                     done = true;
                     break;
@@ -150,8 +312,10 @@ TEST_F(MaildirServer, KilledInTheMiddleOfPassesEveryMessageMakesExactlyOneReques
 
     // Killed exactly between a commit and the mark in the mailbox.
     run({QStringLiteral("--stall-after"), QStringLiteral("3")}, 3);
+    // Killed after replies went out, before they were marked sent.
+    run({QStringLiteral("--stall-after-send")}, 0);
     // Killed wherever the next messages happen to be.
-    for (int round = 0; round < 4; ++round)
+    for (int round = 0; round < 8; ++round)
         run({}, 2 + int(QRandomGenerator::global()->bounded(5)));
     // Then left to finish.
     run({}, 0);
@@ -165,14 +329,26 @@ TEST_F(MaildirServer, KilledInTheMiddleOfPassesEveryMessageMakesExactlyOneReques
         seen.insert(rs->Text(0));
     }
     EXPECT_EQ(seen.size(), kMessages);
+    // A number taken before a kill is not given back: there may be gaps.
     auto last = check->OpenRecordset(QStringLiteral("SELECT LastNumber FROM Counters WHERE FileName = 'Current_Requests'"),
                                      db::RecordsetType::Snapshot);
-    EXPECT_EQ(last->Value(0).toInt(), kMessages);
+    EXPECT_GE(last->Value(0).toInt(), kMessages);
     EXPECT_EQ(Unread(), 0);
     // Every processed message is remembered once.
     auto remembered = check->OpenRecordset(QStringLiteral("SELECT Count(*) FROM Responder_Messages"),
                                            db::RecordsetType::Snapshot);
     EXPECT_EQ(remembered->Value(0).toInt(), kMessages);
+    auto unsent = check->OpenRecordset(QStringLiteral("SELECT Count(*) FROM Responder_Outbox WHERE Sent Is Null"),
+                                       db::RecordsetType::Snapshot);
+    EXPECT_EQ(unsent->Value(0).toInt(), 0);
+    // Every sender has exactly one confirmation.
+    for (int i = 1; i <= kMessages; ++i) {
+        const auto inbox = Received(QStringLiteral("s%1@example.org").arg(i));
+        ASSERT_EQ(inbox.size(), 1) << "sender " << i;
+        EXPECT_EQ(inbox[0].subject, QStringLiteral("Orvane Message Reply"));
+        EXPECT_TRUE(inbox[0].noteText.contains(QStringLiteral("Description: token-%1\r\n").arg(i)))
+            << inbox[0].noteText.toStdString();
+    }
 }
 #endif
 

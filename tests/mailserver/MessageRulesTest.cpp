@@ -49,23 +49,26 @@ TEST(IsAutomaticMessage, RefusesWhatCouldStartALoop)
     const struct {
         const char* name;
         mail::IncomingMessage message;
-        bool automatic;
+        bool automatic;  // never acted on nor answered
+        bool list;       // acted on, not answered
     } cases[] = {
-        {"person", Mail("ann@example.org", {{"Return-Path", "<ann@example.org>"}}), false},
-        {"auto-submitted no", Mail("ann@example.org", {{"Auto-Submitted", "no"}}), false},
-        {"auto-replied", Mail("ann@example.org", {{"auto-submitted", "auto-replied"}}), true},
-        {"auto-generated", Mail("ann@example.org", {{"Auto-Submitted", "auto-generated; type=vacation"}}), true},
-        {"precedence bulk", Mail("ann@example.org", {{"Precedence", "Bulk"}}), true},
-        {"precedence junk", Mail("ann@example.org", {{"Precedence", "junk"}}), true},
-        {"precedence list", Mail("ann@example.org", {{"Precedence", "list"}}), true},
-        {"precedence first-class", Mail("ann@example.org", {{"Precedence", "first-class"}}), false},
-        {"list-id", Mail("ann@example.org", {{"List-Id", "<staff.example.org>"}}), true},
-        {"bounce", Mail("ann@example.org", {{"Return-Path", "<>"}}), true},
-        {"mailer daemon", Mail("MAILER-DAEMON@example.org", {}), true},
-        {"own address", Mail("HelpDesk@Example.org", {}), true},
+        {"person", Mail("ann@example.org", {{"Return-Path", "<ann@example.org>"}}), false, false},
+        {"auto-submitted no", Mail("ann@example.org", {{"Auto-Submitted", "no"}}), false, false},
+        {"auto-replied", Mail("ann@example.org", {{"auto-submitted", "auto-replied"}}), true, false},
+        {"auto-generated", Mail("ann@example.org", {{"Auto-Submitted", "auto-generated; type=vacation"}}), true, false},
+        {"precedence bulk", Mail("ann@example.org", {{"Precedence", "Bulk"}}), false, true},
+        {"precedence junk", Mail("ann@example.org", {{"Precedence", "junk"}}), false, true},
+        {"precedence list", Mail("ann@example.org", {{"Precedence", "list"}}), false, true},
+        {"precedence first-class", Mail("ann@example.org", {{"Precedence", "first-class"}}), false, false},
+        {"list-id", Mail("ann@example.org", {{"List-Id", "<staff.example.org>"}}), false, true},
+        {"bounce", Mail("ann@example.org", {{"Return-Path", "<>"}}), true, false},
+        {"mailer daemon", Mail("MAILER-DAEMON@example.org", {}), true, false},
+        {"own address", Mail("HelpDesk@Example.org", {}), true, false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(orvane::IsAutomaticMessage(c.message, own), c.automatic) << c.name;
+        EXPECT_EQ(orvane::IsListMessage(c.message), c.list) << c.name;
+    }
 }
 
 TEST(MessageKey, SameMessageSameKeyOtherSenderOtherKey)
@@ -90,6 +93,14 @@ TEST(MessageKey, SameMessageSameKeyOtherSenderOtherKey)
     plain2.id = QStringLiteral("x2");
     EXPECT_NE(orvane::MessageKey(plain1), orvane::MessageKey(plain2));
     EXPECT_EQ(orvane::MessageKey(a).size(), 64);
+
+    // Another message that reuses a Message-ID is no second delivery.
+    mail::IncomingMessage reused = a;
+    reused.noteText = QStringLiteral("a different request");
+    EXPECT_NE(orvane::MessageKey(a), orvane::MessageKey(reused));
+    mail::IncomingMessage resubjected = a;
+    resubjected.subject = QStringLiteral("New Request: scanner");
+    EXPECT_NE(orvane::MessageKey(a), orvane::MessageKey(resubjected));
 }
 
 } // namespace

@@ -2,11 +2,12 @@
 // it is empty. The kill-and-restart test starts it and kills it with
 // SIGKILL while a pass is under way.
 //
-//   mailsvr_pass_driver DBFOLDER MAILROOT ADDRESS [--stall-after N]
+//   mailsvr_pass_driver DBFOLDER MAILROOT ADDRESS [--stall-after N | --stall-after-send]
 //
 // Prints "committed N" after each message's commit. With --stall-after it
 // stops right after the N-th commit, before the message is marked read,
-// and waits to be killed.
+// and waits to be killed; with --stall-after-send it stops after the first
+// batch of replies went out, before it is marked sent.
 #include "mailserver/Responder.h"
 #include "mailserver/ServerMailbox.h"
 
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const int stallAt = args.size() >= 6 && args[4] == QLatin1String("--stall-after") ? args[5].toInt() : -1;
+    const bool stallAfterSend = args.size() >= 5 && args[4] == QLatin1String("--stall-after-send");
 
     mail::TransportConfig config;
     config.kind = mail::TransportKind::Maildir;
@@ -50,18 +52,28 @@ int main(int argc, char** argv)
                 QThread::sleep(1);
         }
     };
+    if (stallAfterSend) {
+        hooks.delivered = [] {
+            std::printf("delivered\n");
+            std::fflush(stdout);
+            for (;;)
+                QThread::sleep(1);
+        };
+    }
     orvane::Responder server(mailbox, params, hooks);
     QString cause;
     if (!server.OpenServerTables(args[1], cause)) {
         std::fprintf(stderr, "%s\n", qPrintable(cause));
         return 4;
     }
+    // Passes until the inbox is empty; the last one also sends what an
+    // earlier, killed run left in the outbox.
     for (;;) {
-        QList<mail::IncomingMessage> unread;
-        mailbox.FetchUnread(unread);
+        QStringList unread;
+        mailbox.ListUnread(unread);
+        server.ProcessInbox();
         if (unread.isEmpty())
             break;
-        server.ProcessInbox();
     }
     std::printf("done\n");
     return 0;

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -181,6 +182,57 @@ TEST_F(Windows, MissingDatabaseEndsTheStartWithItsMessage)
     EXPECT_EQ(asked[0].text, QStringLiteral("Unable to start auto responder.\n\nCannot locate ORVANE3.MDB file in path: ")
                                  + dir.filePath(QStringLiteral("nowhere")));
     EXPECT_FALSE(form.IsLoaded());
+}
+
+TEST_F(Windows, AFailedSignOnOnASecondStartLeavesTheServerStopped)
+{
+    struct RefusingMailbox : mstest::FakeMailbox {
+        int tries = 0;
+        mail::Status SignOn() override
+        {
+            if (++tries == 1)
+                return FakeMailbox::SignOn();
+            signedOn = false;
+            return mail::Status::failure(mail::err::LoginFailed, QStringLiteral("Password refused."));
+        }
+    } box;
+    orvane::MainForm form;
+    form.UseMailbox(&box);
+    form.LoadForm();
+    form.NotifyActivated();
+    form.Parameters().User = box.own;
+    form.Parameters().Header[0] = QStringLiteral("New Request");
+    Child<QPushButton>(form, "cmdButton(1)")->click();
+    ASSERT_TRUE(form.IsRunning());
+    script.Answer(ui::Msg::Answer::Ok);
+    Child<QPushButton>(form, "cmdButton(1)")->click();
+    const auto asked = script.Messages();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, QStringLiteral("Email Login"));
+    EXPECT_EQ(asked[0].text,
+              QStringLiteral("An error occurred while trying to login to the email system.\n\nPassword refused."));
+    EXPECT_FALSE(form.IsRunning());
+    EXPECT_EQ(Child<QLabel>(form, "ProcessStatus")->text(), QStringLiteral("Stopped"));
+    form.UnloadForm();
+}
+
+TEST_F(Windows, EnterPressesSaveInTheParametersWindow)
+{
+    orvane::ResponderParams memory;
+    orvane::PasswordVault vault(dir.filePath(QStringLiteral("config/OVESVR.KEY")));
+    orvane::Params params(memory, vault, dir.path());
+    params.ShowModeless();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&params));
+    params.NotifyActivated();
+    auto* login = Child<QLineEdit>(params, "LoginName");
+    login->setText(QStringLiteral("desk@example.org"));
+    for (int i = 0; i < 4; ++i)
+        params.findChild<QLineEdit*>(QStringLiteral("HeaderText(%1)").arg(i))->setText(QStringLiteral("H%1").arg(i));
+    login->setFocus();
+    QTest::keyClick(login, Qt::Key_Return);
+    EXPECT_EQ(Ini(QStringLiteral("User")), QStringLiteral("desk@example.org"));
+    EXPECT_EQ(memory.Header[3], QStringLiteral("H3"));
+    EXPECT_FALSE(params.IsLoaded());
 }
 
 TEST_F(Windows, ParametersWindowSavesWithTheMaskedPasswordSealed)
