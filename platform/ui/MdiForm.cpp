@@ -34,13 +34,20 @@ QMdiSubWindow* MdiForm::ShowChild(Form* child)
 {
     child->LoadForm();
     auto* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget());
+    // A window that set its own size opens at that size, not its layout's
+    // smallest.
+    const QSize designed = child->testAttribute(Qt::WA_Resized) ? child->size() : QSize();
+    bool added = false;
     if (!sub || sub->mdiArea() != m_mdiArea) {
         sub = m_mdiArea->addSubWindow(child);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         child->SetDeleteOnUnload(true);
+        added = true;
     }
     child->show();
     sub->show();
+    if (added && designed.isValid())
+        sub->resize(sub->size() - child->size() + designed);
     if (m_mdiArea->activeSubWindow() == sub)
         child->NotifyActivated();   // already active: no activation signal comes
     else
