@@ -2,6 +2,7 @@
 
 #include "common/CriteriaWhere.h"
 #include "db/Database.h"
+#include "db/GroupTally.h"
 #include "db/JetSql.h"
 #include "db/JetValue.h"
 #include "db/Recordset.h"
@@ -105,17 +106,25 @@ QString FormatLabel(DateFormat format, const QString& key)
 // the axis's label.
 struct AxisReader {
     QString keyExpr;
-    enum class Kind { Hex, Text, Format } kind = Kind::Text;
+    enum class Kind { Text, Stored, Format } kind = Kind::Text;
     DateFormat format = DateFormat::Date;
+    db::FieldType type = db::FieldType::Text;
 
-    QString Label(const db::Recordset& rs, int position) const
+    QString Label(const QVariant& key) const
     {
         switch (kind) {
-        case Kind::Hex: return QString::fromUtf8(QByteArray::fromHex(rs.Value(position).toString().toLatin1()));
-        case Kind::Format: return FormatLabel(format, rs.Value(position).toString());
-        case Kind::Text: break;
+        case Kind::Text: return key.toString();
+        case Kind::Format: return FormatLabel(format, key.toString());
+        case Kind::Stored: break;
         }
-        return rs.Text(position);
+        // The key is the stored value's text: give it back its type first.
+        if (key.isNull())
+            return QString();
+        QVariant stored = key;
+        if (IsNumberType(type) || type == db::FieldType::Boolean)
+            stored = key.toString().contains(u'.') || key.toString().contains(u'e') ? QVariant(key.toDouble())
+                                                                                    : QVariant(key.toLongLong());
+        return db::jet::ToJetText(db::jet::FromStorage(stored, type), type);
     }
 };
 
@@ -124,16 +133,13 @@ AxisReader ReaderOf(const db::TableDef& def, const AxisChoice& axis)
     AxisReader r;
     const db::FieldDef* field = def.field(axis.column);
     if (axis.mode == AxisMode::Formats && axis.format >= 0) {
+        // Dates are stored as "yyyy-MM-dd HH:mm:ss": the day, or the day and hour.
         r.kind = AxisReader::Kind::Format;
         r.format = DateFormat(axis.format);
-        r.keyExpr = QStringLiteral("strftime('%1', %2)")
-                        .arg(r.format == DateFormat::HourOfDay ? QStringLiteral("%Y-%m-%d %H") : QStringLiteral("%Y-%m-%d"),
-                             JetName(axis.column));
-    } else if (field && IsTextType(field->type)) {
-        // By the bytes: labels match with letter case counting.
-        r.kind = AxisReader::Kind::Hex;
-        r.keyExpr = QStringLiteral("hex(%1)").arg(JetName(axis.column));
+        r.keyExpr = QStringLiteral("substr(%1, 1, %2)").arg(JetName(axis.column)).arg(r.format == DateFormat::HourOfDay ? 13 : 10);
     } else {
+        r.kind = field && !IsTextType(field->type) ? AxisReader::Kind::Stored : AxisReader::Kind::Text;
+        r.type = field ? field->type : db::FieldType::Text;
         r.keyExpr = JetName(axis.column);
     }
     return r;
@@ -276,7 +282,7 @@ QStringList BuildAxisValues(db::Database& database, const AxisChoice& axis, cons
     QStringList values;
     if (axis.mode == AxisMode::Formats && axis.format == int(DateFormat::Date)) {
         // Day by day, in date order, shown as short dates.
-        const QString day = QStringLiteral("strftime('%Y-%m-%d', %1)").arg(JetName(axis.column));
+        const QString day = QStringLiteral("substr(%1, 1, 10)").arg(JetName(axis.column));
         auto rs = database.OpenRecordset(QStringLiteral("SELECT DISTINCT %1 FROM [Completed_Requests] ORDER BY %1").arg(day),
                                          db::RecordsetType::Snapshot);
         for (; !rs->AtEOF(); rs->MoveNext())
@@ -359,26 +365,28 @@ CrossReferenceOutcome CalculateCrossReference(db::Database& connection, const Cr
             const db::TableDef def = connection.GetTableDef(table);
             const AxisReader x = ReaderOf(def, choice.x);
             const AxisReader y = ReaderOf(def, choice.y);
-            QString sql = QStringLiteral("SELECT %1 AS XKey, %2 AS YKey, Count(*) AS N").arg(x.keyExpr, y.keyExpr);
+            // One pass over the table; the tally groups by the keys' exact text.
             const bool summing = choice.calc != CalcType::Count;
-            if (summing)
-                sql += QStringLiteral(", Sum(%1) AS S").arg(ValueExpression(def, choice.calcField));
-            sql += QStringLiteral(" FROM ") + JetName(table);
+            QString sql = QStringLiteral("SELECT orvane_tally(%1, %2%3) FROM %4")
+                              .arg(x.keyExpr, y.keyExpr,
+                                   summing ? QStringLiteral(", ") + ValueExpression(def, choice.calcField) : QString(),
+                                   JetName(table));
             if (!condition.isEmpty())
                 sql += QStringLiteral(" WHERE ") + condition;
-            sql += QStringLiteral(" GROUP BY %1, %2").arg(x.keyExpr, y.keyExpr);
             auto rs = connection.OpenRecordset(sql, db::RecordsetType::Snapshot);
-            for (; !rs->AtEOF(); rs->MoveNext()) {
-                const QString xLabel = x.Label(*rs, 0);
-                const QString yLabel = y.Label(*rs, 1);
+            if (rs->AtEOF())
+                continue;
+            for (const db::TallyGroup& g : db::ReadTally(rs->Value(0))) {
+                const QString xLabel = x.Label(g.key1);
+                const QString yLabel = y.Label(g.key2);
                 const auto xi = xLabel.isEmpty() ? xIndex.constEnd() : xIndex.constFind(xLabel);
                 const auto yi = yIndex.constFind(yLabel);
                 if (xi == xIndex.constEnd() || yi == yIndex.constEnd())
                     continue;
                 const size_t cell = size_t(*xi) * size_t(r.yValues.size()) + size_t(*yi);
-                r.counts[cell] += rs->Value(2).toLongLong();
+                r.counts[cell] += g.count;
                 if (summing)
-                    sums[cell] += rs->Value(3).toDouble();
+                    sums[cell] += g.sums[0];
             }
         }
     } catch (const db::Error& e) {

@@ -98,6 +98,7 @@ Graphics::~Graphics() = default;
 void Graphics::Load()
 {
     orvane::CentreForm(*this);
+    setWindowState(windowState() | Qt::WindowMaximized);
     m_settings.texts[TitleText].text = chartHandOver().title;
     m_settings.texts[FootnoteText].text = chartHandOver().footnote;
     Redraw();
@@ -131,7 +132,13 @@ void Graphics::Redraw()
 void Graphics::ArrangeChart()
 {
     const QSize size = ui::Twips::ToPixels(m_settings.widthTwips, m_settings.heightTwips);
-    const int noteHeight = m_footnote->text().isEmpty() ? 0 : m_footnote->heightForWidth(size.width()) + 4;
+    const int noteHeight = m_footnote->text().isEmpty()
+                               ? 0
+                               : m_footnote->fontMetrics()
+                                         .boundingRect(QRect(0, 0, size.width() - 8, 100000), Qt::TextWordWrap,
+                                                       m_footnote->text())
+                                         .height()
+                                     + 8;
     m_picture->resize(size.width(), size.height() + noteHeight);
     m_view->setGeometry(0, 0, size.width(), size.height());
     m_footnote->setGeometry(4, size.height(), size.width() - 8, noteHeight);

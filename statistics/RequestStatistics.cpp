@@ -1,6 +1,7 @@
 #include "statistics/RequestStatistics.h"
 
 #include "db/Database.h"
+#include "db/GroupTally.h"
 #include "db/JetValue.h"
 #include "db/Recordset.h"
 
@@ -47,13 +48,13 @@ QString LongDate(const QDate& day)
     return db::jet::Format(QDateTime(day, QTime(0, 0)), QStringLiteral("Long Date"));
 }
 
-// The group key of a row: text columns are grouped by their bytes, so that
-// codes differing only in letter case stay apart as the labels match them.
+// The group key of a row: the grouping column's text, or the day of the
+// period column (dates are stored as "yyyy-MM-dd HH:mm:ss").
 QString GroupExpression(Grouping grouping, const QString& periodColumn)
 {
     if (grouping == Grouping::DateRequested)
-        return QStringLiteral("strftime('%Y-%m-%d', %1)").arg(JetName(periodColumn));
-    return QStringLiteral("hex(%1)").arg(JetName(InfoOf(grouping).column));
+        return QStringLiteral("substr(%1, 1, 10)").arg(JetName(periodColumn));
+    return JetName(InfoOf(grouping).column);
 }
 
 QString LabelOfGroup(Grouping grouping, const QVariant& key)
@@ -63,7 +64,7 @@ QString LabelOfGroup(Grouping grouping, const QVariant& key)
         return QString();
     if (grouping == Grouping::DateRequested)
         return LongDate(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")));
-    return QString::fromUtf8(QByteArray::fromHex(text.toLatin1()));
+    return text;
 }
 
 void AddCount(QString& cell, qint64 n)
@@ -213,41 +214,43 @@ std::vector<StatisticsRow> EmptyRows(const StatisticsChoice& choice, const QStri
     return rows;
 }
 
-std::unique_ptr<db::Recordset> RunGrouped(db::Database& database, const QString& table, const QString& counts,
-                                          const QString& groupExpr, const StatisticsCondition& condition,
-                                          QVariantList leadingParams)
+// The groups of one table under the conditions: one pass of the tally
+// aggregate, which keys the groups by their exact text.
+std::vector<db::TallyGroup> RunGrouped(db::Database& database, const QString& table, const QString& groupExpr,
+                                       const QString& values, const StatisticsCondition& condition,
+                                       QVariantList leadingParams)
 {
     if (!condition.valid)
         throw db::Error(db::err::DataTypeMismatch, kBadDate);
-    QString sql = QStringLiteral("SELECT %1 AS GroupKey, %2 FROM %3").arg(groupExpr, counts, JetName(table));
+    QString sql = QStringLiteral("SELECT orvane_tally(%1, Null%2) FROM %3")
+                      .arg(groupExpr, values.isEmpty() ? QString() : QStringLiteral(", ") + values, JetName(table));
     if (!condition.where.isEmpty())
         sql += QStringLiteral(" WHERE ") + condition.where;
-    sql += QStringLiteral(" GROUP BY ") + groupExpr;
     leadingParams += condition.params;
-    return database.OpenRecordset(sql, db::RecordsetType::Snapshot, leadingParams);
+    auto rs = database.OpenRecordset(sql, db::RecordsetType::Snapshot, leadingParams);
+    return rs->AtEOF() ? std::vector<db::TallyGroup>{} : db::ReadTally(rs->Value(0));
 }
 
 void CountOpenRequests(db::Database& database, const StatisticsChoice& choice, const QDateTime& now, Rows& rows,
                        StatisticsResult& result)
 {
     const StatisticsCondition condition = BuildStatisticsCondition(choice, QStringLiteral("Requested"));
-    const QString counts = QStringLiteral(
-        "Count(*) AS Logged, Sum(IIf([Status] = 'HELD', 1, 0)) AS Held, "
-        "Sum(IIf([LastEscalated] Is Null, 0, 1)) AS Escalated, Sum(IIf([Scheduled] < ?, 1, 0)) AS PastScheduled");
+    const QString values = QStringLiteral(
+        "IIf([Status] = 'HELD', 1, 0), IIf([LastEscalated] Is Null, 0, 1), IIf([Scheduled] < ?, 1, 0)");
     try {
-        auto rs = RunGrouped(database, QStringLiteral("Current_Requests"), counts,
-                             GroupExpression(choice.grouping, QStringLiteral("Requested")), condition, {now});
-        for (; !rs->AtEOF(); rs->MoveNext()) {
-            StatisticsRow* row = rows.Find(LabelOfGroup(choice.grouping, rs->Value(0)));
+        const auto groups = RunGrouped(database, QStringLiteral("Current_Requests"),
+                                       GroupExpression(choice.grouping, QStringLiteral("Requested")), values, condition,
+                                       {now});
+        for (const db::TallyGroup& g : groups) {
+            StatisticsRow* row = rows.Find(LabelOfGroup(choice.grouping, g.key1));
             if (!row)
                 continue;
-            const qint64 logged = rs->Value(1).toLongLong();
-            const qint64 held = rs->Value(2).toLongLong();
-            AddCount((*row)[Logged], logged);
+            const qint64 held = qint64(g.sums[0]);
+            AddCount((*row)[Logged], g.count);
             AddCount((*row)[Held], held);
-            AddCount((*row)[Open], logged - held);
-            AddCount((*row)[Escalated], rs->Value(3).toLongLong());
-            AddCount((*row)[PastScheduled], rs->Value(4).toLongLong());
+            AddCount((*row)[Open], g.count - held);
+            AddCount((*row)[Escalated], qint64(g.sums[1]));
+            AddCount((*row)[PastScheduled], qint64(g.sums[2]));
         }
     } catch (const db::Error& e) {
         result.messages.push_back({ErrorText("open", e.text()), kTitle});
@@ -258,22 +261,22 @@ void CountCompletedRequests(db::Database& database, const StatisticsChoice& choi
                             StatisticsResult& result)
 {
     try {
-        auto rs = RunGrouped(database, QStringLiteral("Completed_Requests"), QStringLiteral("Count(*) AS Logged"),
-                             GroupExpression(choice.grouping, QStringLiteral("Requested")),
-                             BuildStatisticsCondition(choice, QStringLiteral("Requested")), {});
-        for (; !rs->AtEOF(); rs->MoveNext())
-            if (StatisticsRow* row = rows.Find(LabelOfGroup(choice.grouping, rs->Value(0))))
-                AddCount((*row)[Logged], rs->Value(1).toLongLong());
+        const auto groups = RunGrouped(database, QStringLiteral("Completed_Requests"),
+                                       GroupExpression(choice.grouping, QStringLiteral("Requested")), QString(),
+                                       BuildStatisticsCondition(choice, QStringLiteral("Requested")), {});
+        for (const db::TallyGroup& g : groups)
+            if (StatisticsRow* row = rows.Find(LabelOfGroup(choice.grouping, g.key1)))
+                AddCount((*row)[Logged], g.count);
     } catch (const db::Error& e) {
         result.messages.push_back({ErrorText("closed", e.text()), kTitle});
     }
     try {
-        auto rs = RunGrouped(database, QStringLiteral("Completed_Requests"), QStringLiteral("Count(*) AS Closed"),
-                             GroupExpression(choice.grouping, QStringLiteral("Completed")),
-                             BuildStatisticsCondition(choice, QStringLiteral("Completed")), {});
-        for (; !rs->AtEOF(); rs->MoveNext())
-            if (StatisticsRow* row = rows.Find(LabelOfGroup(choice.grouping, rs->Value(0))))
-                AddCount((*row)[Closed], rs->Value(1).toLongLong());
+        const auto groups = RunGrouped(database, QStringLiteral("Completed_Requests"),
+                                       GroupExpression(choice.grouping, QStringLiteral("Completed")), QString(),
+                                       BuildStatisticsCondition(choice, QStringLiteral("Completed")), {});
+        for (const db::TallyGroup& g : groups)
+            if (StatisticsRow* row = rows.Find(LabelOfGroup(choice.grouping, g.key1)))
+                AddCount((*row)[Closed], g.count);
     } catch (const db::Error& e) {
         result.messages.push_back({ErrorText("completed", e.text()), kTitle});
     }

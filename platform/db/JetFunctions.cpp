@@ -1,6 +1,7 @@
 // Jet's functions and operators as SQLite functions (jet_*), for the text
 // that JetSql writes. Dates travel as their stored text.
 
+#include "GroupTally.h"
 #include "JetSql.h"
 
 #include "JetValue.h"
@@ -1055,6 +1056,7 @@ void RegisterFunctions(sqlite3* handle)
                                FirstLastFinal, nullptr);
     sqlite3_create_function_v2(handle, "jet_last", 1, SQLITE_UTF8, nullptr, nullptr, FirstLastStep<true>,
                                FirstLastFinal, nullptr);
+    RegisterGroupTally(handle);
 }
 
 } // namespace db::jet
