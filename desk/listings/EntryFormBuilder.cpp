@@ -208,6 +208,17 @@ EntryFormControls BuildEntryForm(QWidget& panel, ui::DataControl& data, db::Data
                 Place(c.ExtLinkField.last(), buttonLeft + 255 + 60, top, 3495, 315);
             }
         }
+        // Built on a panel that may already be on screen: each is shown.
+        label->show();
+        control->show();
+        if (m.kind != 0 && m.kind != 1) {
+            if (!m.byFind) {
+                c.ComboLinkField.last()->show();
+            } else {
+                c.ExtButton.last()->show();
+                c.ExtLinkField.last()->show();
+            }
+        }
         top += height + kRowGap;
         ++p;
     }

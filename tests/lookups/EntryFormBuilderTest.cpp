@@ -132,3 +132,19 @@ TEST_F(EntryFormBuilderTest, WithoutMetadataEveryFieldIsPlain)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EntryFormBuilderTest, ControlsBuiltOnAPanelAlreadyOnScreenAreShown)
+{
+    panel.show();
+    const EntryFormControls c = BuildEntryForm(panel, *data, *m_db, "Gadgets");
+    ASSERT_FALSE(c.fieldlabel.isEmpty());
+    for (QWidget* w : panel.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w == data)
+            continue;
+        EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+    }
+}
+
+} // namespace
