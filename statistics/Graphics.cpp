@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -98,6 +99,9 @@ Graphics::~Graphics() = default;
 void Graphics::Load()
 {
     orvane::CentreForm(*this);
+    // Maximised also where no window manager does it.
+    if (QScreen* s = screen())
+        setGeometry(s->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
     m_settings.texts[TitleText].text = chartHandOver().title;
     m_settings.texts[FootnoteText].text = chartHandOver().footnote;
