@@ -23,14 +23,16 @@ namespace {
 
 const QString kTitle = QStringLiteral("Find Record");
 
-bool Matches(const QString& value, const QString& wanted, int where)
+// Without match case both sides compare in upper case; comparing without
+// regard to case does that without copying every value.
+bool Matches(const QString& value, const QString& wanted, int where, Qt::CaseSensitivity cs)
 {
     switch (FindWhere(where)) {
-    case FindWhere::WholeField: return value == wanted;
-    case FindWhere::StartOfField: return value.startsWith(wanted);
+    case FindWhere::WholeField: return value.compare(wanted, cs) == 0;
+    case FindWhere::StartOfField: return value.startsWith(wanted, cs);
     case FindWhere::AnyPart: break;
     }
-    return value.contains(wanted);
+    return value.contains(wanted, cs);
 }
 
 void ReleaseLocks(ui::DataControl& data)
@@ -57,7 +59,8 @@ FindTarget GridFindTarget(ui::Grid& grid)
         const int column = grid.ColumnIndex(field);
         if (column >= 0) {
             grid.SetCurrentColumn(column);
-            grid.scrollTo(grid.currentIndex());
+            if (grid.CurrentRow() >= 0)
+                grid.scrollTo(grid.model()->index(grid.CurrentRow(), column), QAbstractItemView::EnsureVisible);
         }
     };
     return target;
@@ -70,6 +73,7 @@ bool FindMatchingRecord(ui::Form& window, ui::DataControl& data, const QString& 
     if (!records || text.isEmpty())
         return false;
     const QString wanted = matchCase ? text : text.toUpper();
+    const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
     std::unique_ptr<db::Recordset> copy;
     std::vector<int> fields;
     try {
@@ -102,8 +106,8 @@ bool FindMatchingRecord(ui::Form& window, ui::DataControl& data, const QString& 
                 const QVariant value = copy->Value(field);
                 if (value.isNull())
                     continue;
-                const QString shown = copy->Text(field);
-                if (Matches(matchCase ? shown : shown.toUpper(), wanted, where))
+                const QString shown = value.typeId() == QMetaType::QString ? value.toString() : copy->Text(field);
+                if (Matches(shown, wanted, where, cs))
                     return field;
             } catch (const db::Error&) {
                 // A field that cannot be read is no match.

@@ -100,9 +100,13 @@ bool FilterRecordList(ui::Form& window, ui::DataControl& data, ui::Grid* grid, Q
     if (session().DialogValues[1] == QLatin1String("Cleared")) {
         data.SetCaption(QString());
         data.SetBackColor(noFilterColour);
+        data.setToolTip(QString());
     } else {
         data.SetCaption(statement.isEmpty() ? data.RecordSource() : statement);
         data.SetBackColor(FilteredColour());
+        // A long statement does not fit the status line: the whole of it
+        // shows as the line's tip.
+        data.setToolTip(data.Caption());
     }
     dialog.UnloadForm();
     return false;

@@ -85,8 +85,8 @@ ListToolbar::ListToolbar(const Tips& tips, QWidget* parent) : QFrame(parent), m_
 
     m_label = new QLabel(QStringLiteral("records found"), this);
     m_label->setObjectName(QStringLiteral("Label1"));
-    m_label->move(ui::Twips::ToPixelsX(4290), ui::Twips::ToPixelsY(90) - 2);
-    m_label->adjustSize();
+    m_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_label->setGeometry(ui::Twips::ToPixelsRect(4290, 90, 1800, 240));
 
     m_tip = new QLabel(this);
     m_tip->setObjectName(QStringLiteral("mytooltip"));

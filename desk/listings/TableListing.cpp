@@ -19,6 +19,9 @@
 #include "ui/WaitCursor.h"
 
 #include <QLabel>
+#include <QItemSelectionModel>
+#include <QSet>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -29,6 +32,30 @@ namespace {
 constexpr double kDataHeight = 315;
 
 } // namespace
+
+// The listing's cells: the current row stands out also while another window
+// (the find's hit box) has the focus, and only the columns the table's
+// format names wrap their text; dates and codes stay on one line.
+class ListingDelegate : public QStyledItemDelegate {
+public:
+    explicit ListingDelegate(ui::Grid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+    QSet<int> wrapped;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (wrapped.contains(index.column()))
+            option->features |= QStyleOptionViewItem::WrapText;
+        if (index.row() == m_grid->CurrentRow() && !(option->state & QStyle::State_Selected)
+            && !index.data(Qt::BackgroundRole).isValid())
+            option->backgroundBrush = m_grid->palette().color(QPalette::Highlight).lighter(185);
+    }
+
+private:
+    ui::Grid* m_grid;
+};
+
 
 TableListing::TableListing(QWidget* parent) : ui::Form(parent)
 {
@@ -48,6 +75,11 @@ TableListing::TableListing(QWidget* parent) : ui::Form(parent)
     m_grid->setObjectName(QStringLiteral("TDBGrid1"));
     m_model = new ListingModel(m_data, [this] { return CountListedRows(); });
     m_grid->SetDataSource(m_data, m_model);
+    // A read-only grid needs none of the editors' delegate.
+    m_delegate = new ListingDelegate(m_grid);
+    m_grid->setItemDelegate(m_delegate);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, m_grid->viewport(),
+            qOverload<>(&QWidget::update));
     m_toolbar->HideTipOver(m_grid->viewport());
     HoldColumnLayout(*m_grid);
 
@@ -61,7 +93,12 @@ TableListing::TableListing(QWidget* parent) : ui::Form(parent)
     connect(m_toolbar, &ListToolbar::Pressed, this, &TableListing::ButtonPressed);
     connect(m_grid, &ui::Grid::RowDoubleClicked, this, [this](int) { m_toolbar->PressButton(1); });
 
-    resize(ui::Twips::ToPixelsX(6690), ui::Twips::ToPixelsY(4140));
+    resize(sizeHint());
+}
+
+QSize TableListing::sizeHint() const
+{
+    return QSize(ui::Twips::ToPixelsX(6690), ui::Twips::ToPixelsY(4140));
 }
 
 TableListing::~TableListing()
@@ -115,6 +152,14 @@ int TableListing::CountListedRows()
 
 void TableListing::FirstActivate()
 {
+    // Dates in General Date need more room than the default width; a saved
+    // layout replaces this.
+    if (db::Recordset* rs = m_data->Recordset(); rs && rs->IsOpen())
+        for (int i = 0; i < m_grid->ColumnCount(); ++i) {
+            const int field = rs->FieldIndex(m_grid->Column(i).dataField);
+            if (field >= 0 && rs->FieldTypeAt(field) == db::FieldType::Date)
+                m_grid->SetColumnWidth(i, 2400);
+        }
     LoadGridLayout(*m_grid, Tag());
     SetListingFormat();
     ShowRecordCount();
@@ -155,10 +200,13 @@ void TableListing::SetListingFormat()
     const ListingFormat& format = ListingFormatOf(Tag());
     if (format.priorityColours)
         SetPriorityColours(*m_grid, QStringLiteral("Priority"));
+    m_grid->setWordWrap(false);
     for (const QString& field : format.wrappedColumns) {
         const int column = m_grid->ColumnIndex(field);
-        if (column >= 0)
+        if (column >= 0) {
             m_grid->Column(column).wrapText = true;
+            m_delegate->wrapped.insert(column);
+        }
     }
     m_grid->ColumnsChanged();
     for (int index : format.hiddenButtons)

@@ -13,6 +13,7 @@ class Grid;
 namespace orvane {
 
 class ListToolbar;
+class ListingDelegate;
 class ListingModel;
 struct DeleteContext;
 
@@ -54,6 +55,9 @@ public:
     bool ShowRecordCount();
     void SetListingFormat();
 
+    // The window's size when created, which its frame takes.
+    QSize sizeHint() const override;
+
 protected:
     void Load() override;
     void FirstActivate() override;
@@ -80,6 +84,7 @@ private:
     ui::Grid* m_grid = nullptr;
     ui::DataControl* m_data = nullptr;
     ListingModel* m_model = nullptr;
+    ListingDelegate* m_delegate = nullptr;
     QString m_paramSource;
     QVariantList m_params;
     QString m_lastFilter;
