@@ -118,6 +118,12 @@ void ListToolbar::PressButton(int index)
 void ListToolbar::SetRecordCount(int count)
 {
     m_recordCount->setText(QString::number(count));
+    // A count of many digits grows to the left, into the room after the
+    // refresh button, and keeps its right edge by "records found".
+    const QRect room = ui::Twips::ToPixelsRect(3510, 90, 735, 240);
+    const int left = ui::Twips::ToPixelsX(kLeft[6] + kButtonWidth) + 2;
+    const int width = std::min(std::max(room.width(), m_recordCount->sizeHint().width()), room.right() - left);
+    m_recordCount->setGeometry(room.right() - width + 1, room.top(), width, room.height());
 }
 
 void ListToolbar::MouseOverButton(int index, const QPoint& twips)
