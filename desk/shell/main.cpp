@@ -1,5 +1,6 @@
 // The desk program, in its full edition (Orvane) and its user-support
 // edition (ovusersp), which differ only by this compile definition.
+#include "desk/requests/RequestWindows.h"
 #include "desk/shell/DeskProgram.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Orvane"));
 #endif
     QApplication::setQuitOnLastWindowClosed(false);
+    orvane::RegisterRequestWindows();
     orvane::StartDeskProgram(userSupport);
     return app.exec();
 }

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <map>
+
+class QLabel;
+class QTimer;
+class QWidget;
+
+namespace orvane {
+
+// The timed tip of a record window's picture buttons: resting the pointer
+// on a button arms its tip kind, the next tick of Timer1 (1000 ms) shows
+// the panel `mytooltip`, the third hides it again. Moving over the window's
+// own surfaces hides it at once. Toolbar tips start right of the pointer;
+// tips of buttons on a tab end left of it.
+// Owned by its window (a child object); GUI thread only.
+class RecordToolTip : public QObject {
+    Q_OBJECT
+public:
+    explicit RecordToolTip(QWidget* window);
+
+    // endsLeft: the tip ends at the pointer (buttons on a tab control).
+    void AddTip(QWidget* button, int kind, const QString& caption, double widthTwips, bool endsLeft);
+    // A mouse move over this widget hides the tip.
+    void AddHider(QWidget* widget);
+
+    QLabel* Panel() const { return m_panel; }
+    QTimer* Timer() const { return m_timer; }
+    int Kind() const { return m_kind; }
+    QString Caption(int kind) const;
+
+    // The steps as the events run them; x and y in twips within the button.
+    void Arm(QWidget* button, int x, int y);
+    void HideTip();
+    void Tick();
+    void ShowToolTip();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Tip {
+        QWidget* button = nullptr;
+        QString caption;
+        double width = 0;
+        bool endsLeft = false;
+    };
+    QWidget* m_window;
+    QLabel* m_panel;
+    QTimer* m_timer;
+    std::map<int, Tip> m_tips;
+    std::map<QWidget*, int> m_kindOf;
+    int m_kind = 0;
+    QPoint m_stored;
+    int m_ticks = 0;
+};
+
+} // namespace orvane

@@ -1,0 +1,130 @@
+#include "desk/requests/RequestRules.h"
+
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/Recordset.h"
+#include "ui/DataControl.h"
+
+#include <QDateTime>
+
+namespace orvane {
+
+RequestChangeDecision DecideRequestChange(const RequestChangeInput& in)
+{
+    namespace A = ui::DataAction;
+    RequestChangeDecision out;
+    out.save = in.save;
+    if (in.action == A::Find && in.isNew) {
+        out.save = false;
+        return out;
+    }
+    if (in.activated && in.action != A::AddNew) {
+        if (in.isNew) {
+            if (in.action == A::MoveFirst || in.action > A::Bookmark)
+                out.save = false;
+            else
+                out.numberRequest = true;
+        } else if (in.save) {
+            out.recordChange = true;
+        }
+    } else {
+        if (in.action == A::AddNew && in.save)
+            out.save = false;
+        // Before the first activation or while unloading no number is drawn,
+        // and a request without a number cannot be stored.
+        if (in.isNew)
+            out.save = false;
+    }
+    if (in.action == A::AddNew && in.noRecords)
+        out.save = false;
+    // A number is drawn only for a request that is then stored.
+    if (out.numberRequest && !out.save)
+        out.numberRequest = false;
+    return out;
+}
+
+int ChooseAuditChange(const ChangedBoxes& changed)
+{
+    if (changed.allocation)
+        return 1;
+    if (changed.priority)
+        return 2;
+    if (changed.scheduled)
+        return 3;
+    if (changed.completed && changed.resolutionGiven)
+        return 5;
+    return 4;
+}
+
+QString AuditAction(int changeType)
+{
+    switch (changeType) {
+    case 0: return QStringLiteral("Logged");
+    case 1: return QStringLiteral("Allocated");
+    case 2: return QStringLiteral("Prioritized");
+    case 3: return QStringLiteral("Scheduled");
+    case 4: return QStringLiteral("Updated");
+    case 5: return QStringLiteral("Closed");
+    case 6: return QStringLiteral("Escalated");
+    case 7:
+    case 8: return QStringLiteral("Message");
+    default: return QString();
+    }
+}
+
+QString AuditDetails(int changeType, const RequestScreen& s)
+{
+    const QString allocatedTo =
+        QStringLiteral("Allocated to: ") + s.WorkGroup + QLatin1Char(',') + s.Personnel + QStringLiteral(" at ") + s.Allocated;
+    QString text;
+    switch (changeType) {
+    case 0:
+        text = QStringLiteral("Priority: ") + s.Priority + QStringLiteral("; ");
+        if (!s.WorkGroup.isEmpty())
+            text += allocatedTo;
+        break;
+    case 1: text = allocatedTo; break;
+    case 2: text = QStringLiteral("Priority: ") + s.Priority + QStringLiteral("; "); break;
+    case 3: text = QStringLiteral("Scheduled: ") + s.Scheduled + QStringLiteral("; EscalationId: ") + s.EscalationId; break;
+    case 4: text = s.ChangedValues; break;
+    case 5:
+        text = QStringLiteral("Code: ") + s.ResolutionCode + QStringLiteral("; ") + QStringLiteral("Desc: ") + s.Resolution
+               + QStringLiteral(" Date/Time: ") + s.Completed;
+        break;
+    case 6: text = QStringLiteral("New Priority: ") + s.Priority + QLatin1Char(';'); break;
+    case 7:
+        text = QStringLiteral("Notification message sent to support person: ") + s.Personnel + QStringLiteral(" (") + s.WorkGroup
+               + QLatin1Char(')');
+        break;
+    case 8: text = QStringLiteral("Message sent to end user: ") + s.UserId; break;
+    default: break;
+    }
+    // The column holds 255 characters: a longer text (a long resolution) is
+    // kept as far as it fits rather than losing the whole row.
+    return text.left(kAuditDetailsLength);
+}
+
+bool WriteAuditRow(db::Database& database, qint32 requestNo, const QString& user, const QString& action,
+                   const QString& details)
+{
+    if (details.isEmpty() || action.isEmpty())
+        return false;
+    try {
+        auto table = database.OpenRecordset(QStringLiteral("Request_AuditTrail"), db::RecordsetType::Table);
+        table->SetIndex(QStringLiteral("PrimaryKey"));
+        table->AddNew();
+        table->SetValue(QStringLiteral("RequestNo"), requestNo);
+        table->SetValue(QStringLiteral("AuditTime"), QDateTime::currentDateTime());
+        table->SetValue(QStringLiteral("AuditUser"), user);
+        table->SetValue(QStringLiteral("AuditAction"), action);
+        table->SetValue(QStringLiteral("AuditDetails"), details);
+        table->Update();
+        table->Close();
+        database.Idle();
+        return true;
+    } catch (const db::Error&) {
+        return false;
+    }
+}
+
+} // namespace orvane

@@ -1,0 +1,204 @@
+#include "desk/requests/SRequest.h"
+
+#include "common/DeskSettings.h"
+#include "common/RecordToolTip.h"
+#include "common/Session.h"
+#include "common/SurveyOption.h"
+#include "db/DbError.h"
+#include "db/Recordset.h"
+#include "ui/BoundLabel.h"
+#include "ui/BoundText.h"
+#include "ui/Grid.h"
+#include <QPushButton>
+#include "ui/DataControl.h"
+#include "ui/WaitCursor.h"
+
+#include <QApplication>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvane {
+
+namespace {
+
+RecordWindowSetup RequestWindowSetup()
+{
+    RecordWindowSetup setup;
+    setup.name = QStringLiteral("SRequest");
+    setup.table = QStringLiteral("Current_Requests");
+    setup.caption = QStringLiteral("Manage Service Requests");
+    setup.widthTwips = 7905;
+    setup.heightTwips = 5610;
+    setup.keyField = QStringLiteral("RequestNo");
+    setup.numericKey = true;
+    setup.toolTips = {
+        QStringLiteral(" Add new request"),
+        QStringLiteral(" Save current request"),
+        QStringLiteral(" Search for a request"),
+        QStringLiteral(" Filter request list"),
+        QStringLiteral(" Print current request"),
+        QStringLiteral(" Send message"),
+        QStringLiteral(" Show audit trail"),
+        QStringLiteral(" Set request links"),
+        QStringLiteral(" Search for solution"),
+        QStringLiteral(" Undo changes to current request"),
+        QStringLiteral(" Select template for current request"),
+        QStringLiteral(" Refresh record list for this form"),
+        QStringLiteral(" Conduct user satisfaction survey"),
+    };
+    // Undo stands beside save on screen.
+    setup.toolbarOrder = {0, 1, 9, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12};
+    return setup;
+}
+
+// Widths of the toolbar tips in twips, by button index.
+constexpr double kToolTipWidths[13] = {1700, 1800, 1800, 1600, 1700, 1200, 1500, 1600, 1700, 2500, 2700, 2400, 2400};
+
+constexpr QStyle::StandardPixmap kPictures[13] = {
+    QStyle::SP_FileIcon,          QStyle::SP_DialogSaveButton,  QStyle::SP_FileDialogContentsView,
+    QStyle::SP_FileDialogListView, QStyle::SP_DesktopIcon,      QStyle::SP_DialogYesButton,
+    QStyle::SP_FileDialogDetailedView, QStyle::SP_DirLinkIcon,  QStyle::SP_DialogHelpButton,
+    QStyle::SP_ArrowBack,         QStyle::SP_FileDialogNewFolder, QStyle::SP_BrowserReload,
+    QStyle::SP_MessageBoxQuestion,
+};
+
+} // namespace
+
+SRequest::SRequest(QWidget* parent) : RecordWindow(RequestWindowSetup(), parent)
+{
+    for (int i = 0; i < ToolButtonCount(); ++i)
+        toolbutton(i)->setIcon(style()->standardIcon(kPictures[i]));
+
+    BuildHeader();
+    BuildTabs();
+
+    m_tips = new RecordToolTip(this);
+    for (int i = 0; i < ToolButtonCount(); ++i)
+        m_tips->AddTip(toolbutton(i), i + 1, Setup().toolTips.at(i), kToolTipWidths[i], false);
+    m_tips->AddTip(m_activityButton[0], 14, QStringLiteral(" Add activity for current request"), 2800, true);
+    m_tips->AddTip(m_activityButton[1], 15, QStringLiteral(" Edit current request activity"), 2400, true);
+    m_tips->AddTip(m_activityButton[2], 16, QStringLiteral(" Delete current request activity"), 2800, true);
+    m_tips->AddTip(m_oleButton, 17, QStringLiteral(" Link object to current request"), 2700, true);
+    for (QWidget* surface : {static_cast<QWidget*>(this), Toolbar(), static_cast<QWidget*>(m_tabs),
+                             static_cast<QWidget*>(m_grid1)})
+        m_tips->AddHider(surface);
+
+    ConnectControls();
+    ConnectFeatures();
+}
+
+SRequest::~SRequest() = default;
+
+void SRequest::ShowAllRecords()
+{
+    ShowAllRequests();
+}
+
+void SRequest::ShowAllRequests()
+{
+    const Session& s = session();
+    if (s.LoginFilterField.isEmpty()) {
+        SetRecordSourceAndRefresh(QStringLiteral("SELECT * FROM CURRENT_REQUESTS ORDER BY REQUESTNO"));
+        return;
+    }
+    // The user-support login's rows only; the value goes in as a parameter.
+    auto database = Data1()->Database() ? Data1()->Database() : s.AppDatabase;
+    if (!database)
+        return;
+    const QString statement = QStringLiteral("SELECT * FROM [Current_Requests] WHERE [%1] = ? ORDER BY [RequestNo]")
+                                  .arg(s.LoginFilterField);
+    Data1()->SetRecordSource(statement);
+    Data1()->SetRecordset(database->OpenRecordset(statement, db::RecordsetType::Dynaset, {s.LoginFilterValue}));
+}
+
+void SRequest::FirstActivation()
+{
+    // The activity grid wraps its descriptions; the custom-column boxes of
+    // the Notes tab are laid out by the users feature.
+}
+
+void SRequest::AfterFirstActivation()
+{
+    const bool survey = !session().UserSupportEdition && GetSurveyRequired() != 0;
+    toolbutton(12)->setVisible(survey);
+}
+
+QString SRequest::OpenerKey() const
+{
+    return m_requestNo->Tag();
+}
+
+void SRequest::SetOpenerKey(const QString& key)
+{
+    m_requestNo->SetTag(key);
+}
+
+bool SRequest::IsNewRecord() const
+{
+    return m_requestNo->text().trimmed().isEmpty();
+}
+
+void SRequest::RecordShown()
+{
+    LastAllocatedPerson.clear();
+    AllocationNoticeDue = false;
+    AllocationNoticeSent = false;
+    m_drawnNumber = 0;
+    m_requested->setReadOnly(!IsAdding());
+    const int tab = m_tabs->currentIndex();
+    if (tab == 2 || tab == 5)
+        emit TabShown(tab);
+    try {
+        if (Data1()->Database())
+            Data1()->Database()->Idle();
+    } catch (const db::Error&) {
+    }
+}
+
+void SRequest::ValidateRecord(int& action, bool& save)
+{
+    RecordRequestChange(action, save);
+}
+
+QString SRequest::ChangedByAnotherUserText() const
+{
+    return QStringLiteral("Service request has been closed by another user.\n\n"
+                          "Request list will now be refreshed to reflect latest changes to database.");
+}
+
+void SRequest::ToolbarAction(int index)
+{
+    switch (index) {
+    case 0: AddNewRequest(); break;
+    case 1: SaveRequest(); break;
+    case 2: SearchRecords(); break;
+    case 3: FilterRecordList(); break;
+    case 6: ShowAuditTrail(); break;
+    case 9: UndoChanges(); break;
+    case 11: RefreshRecordList(); break;
+    default:
+        // Print, message, links, solutions, template and survey join with
+        // their features (ConnectFeatures).
+        emit ToolbarFeature(index);
+        break;
+    }
+}
+
+void SRequest::KeyDown(int key, Qt::KeyboardModifiers, bool& consumed)
+{
+    if (key == Qt::Key_F9) {
+        consumed = true;
+        Guarded([this] { AddNewRequest(); });
+    }
+}
+
+void SRequest::ConnectFeatures()
+{
+    // Each feature of the request work (allocation, times and cost,
+    // activities, notices, users, items, templates, links...) connects its
+    // handlers here, one call each, from its own file.
+}
+
+} // namespace orvane

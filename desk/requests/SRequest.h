@@ -1,0 +1,280 @@
+#pragma once
+
+#include "common/RecordWindow.h"
+#include "desk/requests/RequestRules.h"
+
+#include <QString>
+#include <array>
+#include <optional>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTimer;
+
+namespace ui {
+class BoundCheck;
+class BoundCombo;
+class BoundControl;
+class BoundLabel;
+class BoundMemo;
+class BoundText;
+class DataControl;
+class Grid;
+class MdiForm;
+}
+
+namespace orvane {
+
+class RecordToolTip;
+
+// "Manage Service Requests": one outstanding request at a time from
+// Current_Requests, moved through, added, changed and traced. A record window
+// of the common frame; its rules (numbering, audit texts) are plain functions
+// of RequestRules.h, called here.
+//
+// The window exists once; open it with ShowRequestWindow (RequestWindows.h).
+// Its controls carry their names as object names and have accessors of the
+// same names. GUI thread only.
+class SRequest : public RecordWindow {
+    Q_OBJECT
+public:
+    explicit SRequest(QWidget* parent = nullptr);
+    ~SRequest() override;
+
+    // Public members that other windows call.
+    void AddNewRequest();
+    void ShowAllRequests();
+    void SetAuditTrail(int changeType);
+
+    // The validate step and the explicit save.
+    void RecordRequestChange(int& action, bool& save);
+    bool SaveRequest();
+    void ShowAuditTrail();
+
+    // The opener protocol: the tag of the RequestNo label.
+    QString OpenerKey() const override;
+    void SetOpenerKey(const QString& key) override;
+
+    // Window values.
+    qint32 CurrentRequestNo = 0;
+    QString PendingTemplateName;
+    QString LastAllocatedPerson;
+    bool AllocationNoticeDue = false;
+    bool AllocationNoticeSent = false;
+    // A record is new while its RequestNo label is empty.
+    bool IsNewRecord() const;
+
+    // Controls above the tabs.
+    ui::BoundLabel* RequestNo() const { return m_requestNo; }
+    ui::BoundText* Requested() const { return m_requested; }
+    ui::BoundCombo* Priority() const { return m_priority; }
+    ui::BoundCombo* RequestType() const { return m_requestType; }
+    ui::BoundCombo* CurrentStatus() const { return m_currentStatus; }
+    ui::BoundMemo* Description() const { return m_description; }
+    ui::BoundCombo* SystemCode() const { return m_systemCode; }
+    ui::BoundCombo* Product() const { return m_product; }
+    QFrame* Shape1() const { return m_shape1; }
+    QLineEdit* FindRequest() const { return m_findRequest; }
+    QTabWidget* SSTab1() const { return m_tabs; }
+    ui::DataControl* Data2() const { return m_data2; }
+    ui::DataControl* Data3() const { return m_data3; }
+    // Contact.
+    ui::BoundText* UserId() const { return m_userId; }
+    ui::BoundCombo* Department() const { return m_department; }
+    ui::BoundCombo* SubDept() const { return m_subDept; }
+    ui::BoundCombo* Location() const { return m_location; }
+    QLabel* DepartmentName() const { return m_departmentName; }
+    QLabel* SubDeptName() const { return m_subDeptName; }
+    QLabel* LocationName() const { return m_locationName; }
+    ui::BoundText* Contact() const { return m_contact; }
+    ui::BoundText* Telephone() const { return m_telephone; }
+    QPushButton* ExtButton(int index) const { return m_extButton.at(size_t(index)); }
+    QPushButton* ShowRequests() const { return m_showRequests; }
+    // Allocate.
+    ui::BoundText* Allocated() const { return m_allocated; }
+    ui::BoundCombo* WorkGroup() const { return m_workGroup; }
+    ui::BoundCombo* Personnel() const { return m_personnel; }
+    QLabel* PersonnelNo() const { return m_personnelNo; }
+    ui::BoundText* RefNo() const { return m_refNo; }
+    ui::BoundText* AllocateNotes() const { return m_allocateNotes; }
+    QPushButton* Respondf() const { return m_respond; }
+    ui::BoundLabel* ResponseTime() const { return m_responseTime; }
+    QPushButton* Notifyf() const { return m_notify; }
+    QPushButton* Skillsf() const { return m_skills; }
+    // Activity.
+    ui::Grid* TDBGrid1() const { return m_grid1; }
+    QPushButton* ActivityButton(int index) const { return m_activityButton.at(size_t(index)); }
+    // Schedule.
+    ui::BoundText* Scheduled() const { return m_scheduled; }
+    ui::BoundText* ScheduleNotes() const { return m_scheduleNotes; }
+    ui::BoundCombo* EscalationId() const { return m_escalationId; }
+    // Close.
+    ui::BoundText* Completed() const { return m_completed; }
+    ui::BoundCombo* ResolutionCode() const { return m_resolutionCode; }
+    ui::BoundMemo* Resolution() const { return m_resolution; }
+    ui::BoundLabel* LeadTime() const { return m_leadTime; }
+    ui::BoundLabel* DownTime() const { return m_downTime; }
+    ui::BoundText* HoursWorked() const { return m_hoursWorked; }
+    ui::BoundText* TotalCost() const { return m_totalCost; }
+    ui::BoundCheck* Check1() const { return m_check1; }
+    QPushButton* Closef() const { return m_close; }
+    QCheckBox* AddSolution() const { return m_addSolution; }
+    // Inventory.
+    ui::BoundText* ItemId() const { return m_itemId; }
+    ui::BoundText* NetworkId() const { return m_networkId; }
+    ui::BoundCheck* DownFlag() const { return m_downFlag; }
+    ui::Grid* TDBGrid2() const { return m_grid2; }
+    QRadioButton* InventoryOption(int index) const { return m_inventoryOption.at(size_t(index)); }
+    // Notes.
+    ui::BoundMemo* Notes() const { return m_notes; }
+    QLabel* UserFieldLabel(int index) const { return m_userFieldLabel.at(size_t(index)); }
+    ui::BoundText* UserField(int index) const { return m_userField.at(size_t(index)); }
+    ui::BoundCheck* UserCheckBox(int index) const { return m_userCheckBox.at(size_t(index)); }
+    QPushButton* olebutton() const { return m_oleButton; }
+    // The timed tips of the picture buttons.
+    RecordToolTip* ToolTips() const { return m_tips; }
+
+    // The message of a failed save (kept for the tests and the close).
+    static QString SaveFailedText(int number, const QString& text);
+
+signals:
+    // A request was stored under number (wasNew: its first store). Audit
+    // rows and notices that follow a store hang off this.
+    void RequestStored(qint32 number, bool wasNew);
+    // The tab shown changed (after the window's own tab work), or another
+    // record became current while the activity or inventory tab is shown.
+    void TabShown(int index);
+    // A toolbar button whose action belongs to a feature (4 print, 5 send,
+    // 7 links, 8 solutions, 10 template, 12 survey).
+    void ToolbarFeature(int index);
+    // A new request was started with PendingTemplateName set.
+    void TemplateDue();
+    // The first successful save of a request with a pending template.
+    void TemplateActivitiesDue(qint32 requestNo);
+    // A saved change was stored while an allocation notice is due.
+    void AllocationNoticeWanted();
+
+protected:
+    void ShowAllRecords() override;
+    void FirstActivation() override;
+    void AfterFirstActivation() override;
+    void RecordShown() override;
+    void ValidateRecord(int& action, bool& save) override;
+    void RecordStored(const QByteArray& bookmark, bool wasNew) override;
+    void ToolbarAction(int index) override;
+    QString ChangedByAnotherUserText() const override;
+    void KeyDown(int key, Qt::KeyboardModifiers modifiers, bool& consumed) override;
+
+private:
+    // SRequestTabs.cpp: the controls of the header and the seven tabs.
+    void BuildHeader();
+    void BuildTabs();
+    QWidget* BuildContactTab();
+    QWidget* BuildAllocateTab();
+    QWidget* BuildActivityTab();
+    QWidget* BuildScheduleTab();
+    QWidget* BuildCloseTab();
+    QWidget* BuildInventoryTab();
+    QWidget* BuildNotesTab();
+    // SRequestControls.cpp: drop-downs, name labels, date boxes, the quick
+    // box, the object link, the tool tips.
+    void ConnectControls();
+    void FillDropDown(ui::BoundCombo* box, const QString& table);
+    void ShowNameLabel(ui::BoundCombo* box);
+    void SubDeptChanged();
+    bool CheckDateBox(ui::BoundText* box);
+    void ShowQuickBox();
+    void QuickBoxEnter();
+    void LinkObject();
+    void TabClicked(int index);
+    bool ControlEvent(QObject* watched, QEvent* event);
+    // SRequestAudit.cpp.
+    RequestScreen ScreenValues() const;
+    QString ChangedValuesText() const;
+    // SRequestSave.cpp.
+    void StorePendingAudits(qint32 number, bool wasNew);
+    qint32 DrawFreeNumber();
+    // Features of the request work join here (one call per feature).
+    void ConnectFeatures();
+
+    // Audit rows decided by the validate step, written once the row is stored.
+    struct PendingAudit {
+        int changeType = 0;
+        QString details;
+    };
+    std::vector<PendingAudit> m_pendingAudits;
+    bool m_noticeAfterStore = false;
+    // The number drawn for the new request being stored (0: none yet).
+    qint32 m_drawnNumber = 0;
+    // A failure of the validate step that refuses the store.
+    std::optional<std::pair<int, QString>> m_validateError;
+    bool m_saving = false;
+
+    ui::BoundLabel* m_requestNo = nullptr;
+    ui::BoundText* m_requested = nullptr;
+    ui::BoundCombo* m_priority = nullptr;
+    ui::BoundCombo* m_requestType = nullptr;
+    ui::BoundCombo* m_currentStatus = nullptr;
+    ui::BoundMemo* m_description = nullptr;
+    ui::BoundCombo* m_systemCode = nullptr;
+    ui::BoundCombo* m_product = nullptr;
+    QFrame* m_shape1 = nullptr;
+    QLineEdit* m_findRequest = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    ui::DataControl* m_data2 = nullptr;
+    ui::DataControl* m_data3 = nullptr;
+    ui::BoundText* m_userId = nullptr;
+    ui::BoundCombo* m_department = nullptr;
+    ui::BoundCombo* m_subDept = nullptr;
+    ui::BoundCombo* m_location = nullptr;
+    QLabel* m_departmentName = nullptr;
+    QLabel* m_subDeptName = nullptr;
+    QLabel* m_locationName = nullptr;
+    ui::BoundText* m_contact = nullptr;
+    ui::BoundText* m_telephone = nullptr;
+    std::array<QPushButton*, 2> m_extButton{};
+    QPushButton* m_showRequests = nullptr;
+    ui::BoundText* m_allocated = nullptr;
+    ui::BoundCombo* m_workGroup = nullptr;
+    ui::BoundCombo* m_personnel = nullptr;
+    QLabel* m_personnelNo = nullptr;
+    ui::BoundText* m_refNo = nullptr;
+    ui::BoundText* m_allocateNotes = nullptr;
+    QPushButton* m_respond = nullptr;
+    ui::BoundLabel* m_responseTime = nullptr;
+    QPushButton* m_notify = nullptr;
+    QPushButton* m_skills = nullptr;
+    ui::Grid* m_grid1 = nullptr;
+    std::array<QPushButton*, 3> m_activityButton{};
+    ui::BoundText* m_scheduled = nullptr;
+    ui::BoundText* m_scheduleNotes = nullptr;
+    ui::BoundCombo* m_escalationId = nullptr;
+    ui::BoundText* m_completed = nullptr;
+    ui::BoundCombo* m_resolutionCode = nullptr;
+    ui::BoundMemo* m_resolution = nullptr;
+    ui::BoundLabel* m_leadTime = nullptr;
+    ui::BoundLabel* m_downTime = nullptr;
+    ui::BoundText* m_hoursWorked = nullptr;
+    ui::BoundText* m_totalCost = nullptr;
+    ui::BoundCheck* m_check1 = nullptr;
+    QPushButton* m_close = nullptr;
+    QCheckBox* m_addSolution = nullptr;
+    ui::BoundText* m_itemId = nullptr;
+    ui::BoundText* m_networkId = nullptr;
+    ui::BoundCheck* m_downFlag = nullptr;
+    ui::Grid* m_grid2 = nullptr;
+    std::array<QRadioButton*, 4> m_inventoryOption{};
+    ui::BoundMemo* m_notes = nullptr;
+    std::array<QLabel*, 4> m_userFieldLabel{};
+    std::array<ui::BoundText*, 4> m_userField{};
+    std::array<ui::BoundCheck*, 4> m_userCheckBox{};
+    QPushButton* m_oleButton = nullptr;
+    RecordToolTip* m_tips = nullptr;
+};
+
+} // namespace orvane
