@@ -26,23 +26,32 @@ QString UserMailAddress(db::Database& database, const QString& userId)
 
 } // namespace
 
+QString AlertColumns()
+{
+    return QStringLiteral("Description, Contact, Telephone, Personnel, Allocated, Scheduled, WorkGroup, EscalationId");
+}
+
+void FillAlertRequest(const db::Recordset& rs, int first, AlertRequest& out)
+{
+    out.description = rs.Text(first);
+    out.contact = rs.Text(first + 1);
+    out.telephone = rs.Text(first + 2);
+    out.personnel = rs.Text(first + 3);
+    out.allocated = rs.Text(first + 4);
+    out.scheduled = rs.Text(first + 5);
+    out.workGroup = rs.Text(first + 6);
+    out.escalationId = rs.Text(first + 7);
+}
+
 bool ReadAlertRequest(db::Database& database, qint32 requestNo, AlertRequest& out)
 {
     auto rs = database.OpenRecordset(
-        QStringLiteral("SELECT RequestNo, Description, Contact, Telephone, Personnel, Allocated, Scheduled, "
-                       "WorkGroup, EscalationId FROM Current_Requests WHERE RequestNo = ?"),
+        QStringLiteral("SELECT %1 FROM Current_Requests WHERE RequestNo = ?").arg(AlertColumns()),
         db::RecordsetType::Snapshot, {requestNo});
     if (rs->AtEOF())
         return false;
     out.requestNo = requestNo;
-    out.description = rs->Text(1);
-    out.contact = rs->Text(2);
-    out.telephone = rs->Text(3);
-    out.personnel = rs->Text(4);
-    out.allocated = rs->Text(5);
-    out.scheduled = rs->Text(6);
-    out.workGroup = rs->Text(7);
-    out.escalationId = rs->Text(8);
+    FillAlertRequest(*rs, 0, out);
     return true;
 }
 
@@ -122,6 +131,20 @@ QStringList AlertRecipients(db::Database& database, const AlertRequest& request)
     return addresses;
 }
 
+QStringList RecipientCache::Recipients(db::Database& database, const AlertRequest& request)
+{
+    // Escalation ids compare without regard to case, as the table does.
+    const QString key = request.escalationId.isEmpty()
+        ? QStringLiteral("P:") + request.personnel + QChar(0) + request.workGroup
+        : QStringLiteral("E:") + request.escalationId.toCaseFolded();
+    auto found = m_lists.constFind(key);
+    if (found != m_lists.constEnd())
+        return *found;
+    QStringList list = AlertRecipients(database, request);
+    m_lists.insert(key, list);
+    return list;
+}
+
 SessionSender::SessionSender(mail::TransportConfig config)
     : m_session(std::make_unique<mail::Session>(std::move(config)))
 {
@@ -170,11 +193,11 @@ mail::Status VimSender::Send(const QString& address, const QString& subject, con
 }
 
 int SendAlert(db::Database& database, AlertSender& sender, const AlertRequest& request, const QString& subject,
-              const QString& alertText, const AlertFailure& failed)
+              const QString& alertText, const AlertFailure& failed, RecipientCache* cache)
 {
     QStringList recipients;
     try {
-        recipients = AlertRecipients(database, request);
+        recipients = cache ? cache->Recipients(database, request) : AlertRecipients(database, request);
     } catch (const db::Error& e) {
         if (failed)
             failed(QString(), e.message());

@@ -4,12 +4,14 @@
 #include "mail/MailTypes.h"
 
 #include <QString>
+#include <QHash>
 #include <QStringList>
 #include <functional>
 #include <memory>
 
 namespace db {
 class Database;
+class Recordset;
 }
 namespace mail {
 class Session;
@@ -36,6 +38,10 @@ struct AlertRequest {
 
 // Reads those columns of one outstanding request; false when it is gone.
 bool ReadAlertRequest(db::Database& database, qint32 requestNo, AlertRequest& out);
+// The column list ReadAlertRequest reads, and filling a request from a
+// record set that read those columns from position first on.
+QString AlertColumns();
+void FillAlertRequest(const db::Recordset& rs, int first, AlertRequest& out);
 
 QString EscalationSubject(qint32 requestNo);
 QString ScheduleSubject(qint32 requestNo);
@@ -60,6 +66,17 @@ QStringList AlertRecipients(db::Database& database, const AlertRequest& request)
 // The mail address of the allocated person's user, else of the work
 // group's notify user; "" when neither gives one.
 QString FindAlertRecipient(db::Database& database, const QString& personnel, const QString& workGroup);
+
+// The recipients of the requests of one scan, remembered by escalation id,
+// person and work group, so a scan that alerts many requests of the same
+// people looks each of them up once. Lives for one scan.
+class RecipientCache {
+public:
+    QStringList Recipients(db::Database& database, const AlertRequest& request);
+
+private:
+    QHash<QString, QStringList> m_lists;
+};
 
 // Where alerts go: one message to one address. The monitor's sender is the
 // mail layer; tests put their own in its place.
@@ -101,6 +118,6 @@ using AlertFailure = std::function<void(const QString& address, const QString& r
 // Sends one alert of the request to each of its recipients, one message
 // per address; an empty address is skipped. Returns how many went out.
 int SendAlert(db::Database& database, AlertSender& sender, const AlertRequest& request, const QString& subject,
-              const QString& alertText, const AlertFailure& failed);
+              const QString& alertText, const AlertFailure& failed, RecipientCache* cache = nullptr);
 
 } // namespace orvane::alarms

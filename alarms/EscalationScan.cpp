@@ -41,7 +41,8 @@ QDateTime BaseTime(const QDateTime& requested, const QDateTime& lastEscalated)
     return lastEscalated.isValid() ? lastEscalated : requested;
 }
 
-void SendScheduleAlert(db::Database& database, qint32 requestNo, AlertSender& sender, const ScanHooks& hooks)
+void SendScheduleAlert(db::Database& database, qint32 requestNo, AlertSender& sender, const ScanHooks& hooks,
+                       RecipientCache& cache)
 {
     AlertRequest request;
     try {
@@ -53,7 +54,7 @@ void SendScheduleAlert(db::Database& database, qint32 requestNo, AlertSender& se
         return;
     }
     SendAlert(database, sender, request, ScheduleSubject(requestNo),
-              AlertText(ScheduleOpening(request.scheduled), request), hooks.alertFailed);
+              AlertText(ScheduleOpening(request.scheduled), request), hooks.alertFailed, &cache);
 }
 
 } // namespace
@@ -131,22 +132,28 @@ int DueRule(const std::vector<PriorityRule>& rules, const QString& priority, con
 
 EscalationOutcome EscalateRequest(db::Database& database, const std::vector<PriorityRule>& rules, qint32 requestNo,
                                   const ScanOptions& options, const Clock& clock, AlertSender& sender,
-                                  const ScanHooks& hooks)
+                                  const ScanHooks& hooks, RecipientCache* cache)
 {
     QString opening;
+    AlertRequest request;
     try {
         // BEGIN IMMEDIATE: the row read below cannot change until the commit.
         db::Transaction transaction(database);
         QString priority;
         QDateTime base;
         {
+            // The alert's columns come with the row: the escalation changes
+            // none of them.
             auto rs = database.OpenRecordset(
-                QStringLiteral("SELECT Priority, Requested, LastEscalated FROM Current_Requests WHERE RequestNo = ?"),
+                QStringLiteral("SELECT Priority, Requested, LastEscalated, %1 FROM Current_Requests WHERE RequestNo = ?")
+                    .arg(AlertColumns()),
                 db::RecordsetType::Snapshot, {requestNo});
             if (rs->AtEOF())
                 return EscalationOutcome::NotDue;
             priority = rs->Text(0);
             base = BaseTime(DateValue(*rs, 1), DateValue(*rs, 2));
+            request.requestNo = requestNo;
+            FillAlertRequest(*rs, 3, request);
         }
         const QDateTime now = clock();
         const int index = DueRule(rules, priority, base, now, options);
@@ -170,17 +177,8 @@ EscalationOutcome EscalateRequest(db::Database& database, const std::vector<Prio
         return EscalationOutcome::Failed;
     }
 
-    AlertRequest request;
-    try {
-        if (!ReadAlertRequest(database, requestNo, request))
-            return EscalationOutcome::Escalated;
-    } catch (const db::Error& e) {
-        if (hooks.alertFailed)
-            hooks.alertFailed(QString(), e.message());
-        return EscalationOutcome::Escalated;
-    }
     SendAlert(database, sender, request, EscalationSubject(requestNo), AlertText(opening, request),
-              hooks.alertFailed);
+              hooks.alertFailed, cache);
     return EscalationOutcome::Escalated;
 }
 
@@ -209,6 +207,7 @@ ScanResult ScanRequests(db::Database& database, const std::vector<PriorityRule>&
     if (hooks.started)
         hooks.started(total);
 
+    RecipientCache cache;
     ScanCounts& counts = result.counts;
     while (rs) {
         qint32 requestNo = 0;
@@ -235,14 +234,14 @@ ScanResult ScanRequests(db::Database& database, const std::vector<PriorityRule>&
         if (DueRule(rules, priority, base, now, options) >= 0) {
             // Counted also when the write failed, so the row gets no schedule
             // alert in the same scan; not when the row is no longer due.
-            if (EscalateRequest(database, rules, requestNo, options, clock, sender, hooks)
+            if (EscalateRequest(database, rules, requestNo, options, clock, sender, hooks, &cache)
                 != EscalationOutcome::NotDue) {
                 escalated = true;
                 ++counts.escalated;
             }
         }
         if (!escalated && scheduled.isValid() && scheduled < now) {
-            SendScheduleAlert(database, requestNo, sender, hooks);
+            SendScheduleAlert(database, requestNo, sender, hooks, cache);
             ++counts.pastScheduled;
         }
         ++counts.seen;

@@ -18,6 +18,7 @@ class Database;
 namespace orvane::alarms {
 
 class AlertSender;
+class RecipientCache;
 
 // One row of Priority, in key order.
 struct PriorityRule {
@@ -94,7 +95,7 @@ enum class EscalationOutcome {
 // the escalation alert goes to its recipients.
 EscalationOutcome EscalateRequest(db::Database& database, const std::vector<PriorityRule>& rules, qint32 requestNo,
                                   const ScanOptions& options, const Clock& clock, AlertSender& sender,
-                                  const ScanHooks& hooks);
+                                  const ScanHooks& hooks, RecipientCache* cache = nullptr);
 
 struct ScanResult {
     bool ran = false;        // false: stopped at the gate, nothing changed

@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include <QCoreApplication>
@@ -110,6 +111,16 @@ void BM_ScanRequests(benchmark::State& state)
 }
 BENCHMARK(BM_ScanRequests)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The walk alone: the same scan with no rules, so nothing escalates.
+void BM_ScanWalkOnly(benchmark::State& state)
+{
+    World& w = TheWorld();
+    CountingSender sender;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ScanRequests(*w.database, {}, {}, [] { return kNow; }, sender).counts.seen);
+}
+BENCHMARK(BM_ScanWalkOnly)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 // 1,000 scans in a row (none escalating after the first): resident memory
 // after the 10th and after the 1,000th.
 void BM_ThousandScans(benchmark::State& state)
@@ -138,7 +149,8 @@ void BM_RawSqliteBaseline(benchmark::State& state)
     sqlite3* h = nullptr;
     sqlite3_open_v2(orvane::DatabaseFile(w.dir.path()).toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_busy_timeout(h, 5000);
-    const double nowSerial = db::jet::ToSerial(kNow);
+    sqlite3_exec(h, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);   // as the layer runs
+    const QByteArray cutoff = db::jet::StorageDate(kNow.addSecs(-4 * 3600)).toUtf8();
     int escalated = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -155,8 +167,8 @@ void BM_RawSqliteBaseline(benchmark::State& state)
             const char* priority = reinterpret_cast<const char*>(sqlite3_column_text(read, 2));
             if (!requested || !priority || std::strcmp(priority, "1") != 0)
                 continue;
-            const QDateTime base = QDateTime::fromString(QString::fromLatin1(requested), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            if ((nowSerial - db::jet::ToSerial(base)) * 24 > 4)
+            // Stored dates sort as text: older than four hours is below the cut-off.
+            if (std::strcmp(requested, cutoff.constData()) < 0)
                 due.push_back(sqlite3_column_int(read, 0));
         }
         sqlite3_finalize(read);
@@ -181,6 +193,9 @@ BENCHMARK(BM_RawSqliteBaseline)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv)
 {
+    // As ovalarms does: the local zone is read once (see alarms/main.cpp).
+    if (!std::getenv("TZ"))
+        setenv("TZ", ":/etc/localtime", 0);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
