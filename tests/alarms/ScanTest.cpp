@@ -3,6 +3,8 @@
 // schedule alerts, and rows changed under the scan.
 #include "AlarmsFixture.h"
 
+#include <QProcess>
+
 #include <cmath>
 
 using namespace orvane::alarms;
@@ -323,4 +325,32 @@ TEST_F(AlarmsTest, PriorityRulesInKeyOrder)
     for (const PriorityRule& r : rules)
         shown << r.priority + "->" + r.newPriority + "@" + QString::number(r.leadTime);
     EXPECT_EQ(shown.join(' '), QStringLiteral("1->2@4 2->3@8 3->4@0 D->3@17 E->3@19 X->@4"));
+}
+
+// Two monitor processes scanning one database at the same moment: every
+// due request is escalated once and alerted once between them.
+TEST_F(AlarmsTest, TwoMonitorProcessesAtOnceEscalateEachRequestOnce)
+{
+    {
+        db::Transaction tx(*m_db);
+        for (qint32 no = 1; no <= 300; ++no)
+            addRequest({no, At(21, 7), "1"});
+        tx.Commit();
+    }
+    QProcess first;
+    QProcess second;
+    const QStringList args{dbFile(), QStringLiteral("2026-12-21 12:00:00")};
+    first.start(QStringLiteral(ALARMS_SCAN_DRIVER), args);
+    second.start(QStringLiteral(ALARMS_SCAN_DRIVER), args);
+    ASSERT_TRUE(first.waitForFinished(60000));
+    ASSERT_TRUE(second.waitForFinished(60000));
+    ASSERT_EQ(first.exitCode(), 0) << first.readAllStandardError().constData();
+    ASSERT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
+    const QList<QByteArray> a = first.readAllStandardOutput().trimmed().split(' ');
+    const QList<QByteArray> b = second.readAllStandardOutput().trimmed().split(' ');
+    ASSERT_EQ(a.size(), 2);
+    ASSERT_EQ(b.size(), 2);
+    EXPECT_EQ(a[0].toInt() + b[0].toInt(), 300);
+    EXPECT_EQ(a[1].toInt() + b[1].toInt(), 300);
+    EXPECT_EQ(count(QStringLiteral("Current_Requests"), QStringLiteral("Priority = '2' AND LastEscalated = #12/21/2026 12:00#")), 300);
 }
