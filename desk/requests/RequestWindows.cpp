@@ -1,6 +1,7 @@
 #include "desk/requests/RequestWindows.h"
 
 #include "desk/requests/SRequest.h"
+#include "desk/listings/RecordWindows.h"
 #include "desk/shell/MainForm.h"
 #include "desk/shell/WindowOpeners.h"
 #include "db/DbError.h"
@@ -20,6 +21,23 @@ QPointer<SRequest>& TheWindow()
     return window;
 }
 
+// The main window that holds the record windows, when there is one.
+ui::MdiForm* MainWindow()
+{
+    return qobject_cast<ui::MdiForm*>(ui::Forms::FindByName(QStringLiteral("MainForm")));
+}
+
+SRequest* LoadRequestWindow()
+{
+    SRequest* window = OpenRequestWindow();
+    if (!window) {
+        window = new SRequest;
+        TheWindow() = window;
+        window->LoadForm();
+    }
+    return window;
+}
+
 } // namespace
 
 SRequest* OpenRequestWindow()
@@ -30,12 +48,7 @@ SRequest* OpenRequestWindow()
 
 SRequest* ShowRequestWindow(ui::MdiForm* main, const QString& openerKey)
 {
-    SRequest* window = OpenRequestWindow();
-    if (!window) {
-        window = new SRequest;
-        TheWindow() = window;
-        window->LoadForm();
-    }
+    SRequest* window = LoadRequestWindow();
     if (!openerKey.isEmpty())
         window->SetOpenerKey(openerKey);
     if (main) {
@@ -67,6 +80,23 @@ bool OpenRequestWindowOn(ui::MdiForm* main, qint32 requestNo)
 void RegisterRequestWindows()
 {
     RegisterWindowOpener(QStringLiteral("SRequest"), [](const OpenRequest& request) { ShowRequestWindow(request.main); });
+    // The listings open, add and find through the same window.
+    RecordWindowLink link;
+    link.load = [] { return static_cast<ui::Form*>(LoadRequestWindow()); };
+    link.show = [](ui::Form&) { ShowRequestWindow(MainWindow()); };
+    link.setRecordNoTag = [](ui::Form& form, const QString& key) {
+        if (auto* window = qobject_cast<SRequest*>(&form))
+            window->SetOpenerKey(key);
+    };
+    link.showAll = [](ui::Form& form) {
+        if (auto* window = qobject_cast<SRequest*>(&form))
+            window->ShowAllRequests();
+    };
+    link.addNew = [](ui::Form& form) {
+        if (auto* window = qobject_cast<SRequest*>(&form))
+            window->Guarded([window] { window->AddNewRequest(); });
+    };
+    RegisterRecordWindow(QStringLiteral("SRequest"), std::move(link));
 }
 
 } // namespace orvane

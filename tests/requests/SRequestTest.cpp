@@ -4,6 +4,8 @@
 #include "db/DbError.h"
 #include "db/Recordset.h"
 #include "common/RecordToolTip.h"
+#include "desk/listings/RecordWindows.h"
+#include "desk/shell/WindowOpeners.h"
 #include "ui/Grid.h"
 
 #include <QFocusEvent>
@@ -442,6 +444,33 @@ TEST_F(SRequestTest, TheToolTipShowsAtTheFirstTickAndHidesAtTheThird)
     const int buttonLeft = w.ActivityButton(0)->mapTo(&w, QPoint()).x();
     EXPECT_LT(tips->Panel()->x(), buttonLeft);
     EXPECT_EQ(tips->Panel()->text(), " Add activity for current request");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SRequestTest, TheListingsReachTheWindowThroughItsRegisteredLink)
+{
+    orvane::RegisterRequestWindows();
+    const orvane::RecordWindowLink* link = orvane::FindRecordWindow("SRequest");
+    ASSERT_TRUE(link);
+    ASSERT_TRUE(orvane::FindWindowOpener("SRequest"));
+    ui::Form* form = link->load();
+    ASSERT_TRUE(form);
+    link->setRecordNoTag(*form, "1");
+    link->show(*form);
+    auto* w = static_cast<SRequest*>(form);
+    w->NotifyActivated();
+    ASSERT_TRUE(orvane::GoToRequest(*w, 1));
+    EXPECT_EQ(w->RequestNo()->text(), "1");   // not moved to the last
+    link->addNew(*form);
+    EXPECT_TRUE(w->IsAdding());
+    link->showAll(*form);
+    EXPECT_FALSE(w->IsAdding());
+    EXPECT_EQ(counter(), "3");
+    orvane::UnregisterRecordWindow("SRequest");
+    orvane::UnregisterWindowOpener("SRequest");
 }
 
 } // namespace
