@@ -5,6 +5,7 @@
 #include "common/Lookups.h"
 #include "common/Session.h"
 #include "db/Database.h"
+#include "db/ReadRestriction.h"
 #include "db/Recordset.h"
 #include "ui/BoundControl.h"
 #include "ui/DataControl.h"
@@ -77,12 +78,63 @@ bool IsTableName(const QString& source)
 
 } // namespace
 
+namespace {
+
+// The table a window shows: the one its tag names, else the one its Data1
+// was loaded with by the code that opened it; empty when neither is known.
+QString OwnTable(const ui::Form& window, ui::DataControl& data, db::Database& database)
+{
+    const QString tag = window.Tag();
+    if (!tag.isEmpty() && database.TableExists(tag))
+        return tag;
+    const QString source = data.RecordSource().trimmed();
+    if (source.isEmpty())
+        return QString();
+    try {
+        db::ReadRestriction firstTable(database, {});
+        firstTable.Check(source);
+        return firstTable.TablesRead().value(0);
+    } catch (const db::Error&) {
+        return QString();
+    }
+}
+
+// What a window's statement may read: its own table only (without one, the
+// first table the statement reads) and, under the user-support
+// restriction, a restricted table through one plain Select only.
+db::ReadRestriction::Rules WindowReadRules(const QString& ownTable)
+{
+    const bool restricted = !session().LoginFilterField.isEmpty();
+    db::ReadRestriction::Rules rules;
+    if (!ownTable.isEmpty())
+        rules.tables = QStringList{ownTable};
+    rules.singleSelect = restricted && (ownTable.isEmpty() || IsLoginRestrictedTable(ownTable));
+    return rules;
+}
+
+// Under the user-support restriction a restricted table is read only with
+// the restriction joined as the filter builder joins it.
+QString RestrictionFailure(const QString& statement, const QString& table)
+{
+    const Session& s = session();
+    if (s.LoginFilterField.isEmpty() || !IsLoginRestrictedTable(table))
+        return QString();
+    const QString restriction = LoginRestrictionText(s.LoginFilterField, s.LoginFilterValue);
+    if (KeepsLoginRestriction(statement, table, restriction))
+        return QString();
+    return QStringLiteral("The statement must read ") + JetName(table) + QStringLiteral(" with the condition ")
+           + restriction + QStringLiteral(" joined by And to a complete condition, as the filter wrote it.");
+}
+
+} // namespace
+
 bool SetRecordSource(ui::Form& window, QString& statement, const StatementCheck& check)
 {
     auto* data = window.findChild<ui::DataControl*>(QStringLiteral("Data1"));
     for (;;) {
         // The statement may be the user's own (a filter, or a correction
-        // typed below): it only ever reads.
+        // typed below): it only ever reads, and the engine lets it read
+        // nothing but the window's own rows.
         QString failure = check ? check(statement) : QString();
         if (failure.isEmpty() && !IsTableName(statement))
             failure = ReadOnlyStatementError(statement);
@@ -91,12 +143,23 @@ bool SetRecordSource(ui::Form& window, QString& statement, const StatementCheck&
                 if (!data)
                     throw db::Error(db::err::Other, QStringLiteral("Object variable not set"));
                 data->SetDatabaseName(DatabaseFile(session().DatabasePath));
-                data->SetRecordSource(statement);
-                data->Refresh();
-                return true;
-            } catch (const db::Error& e) {
-                if (e.number() == db::err::PathNotFound)
+                const auto database = data->Connection();
+                const QString own = OwnTable(window, *data, *database);
+                if (own.isEmpty() && !session().LoginFilterField.isEmpty())
+                    throw db::Error(db::err::NoReadPermission, QStringLiteral("The window has no table of its own to read."));
+                db::ReadRestriction restriction(*database, WindowReadRules(own));
+                restriction.Check(statement);
+                failure = RestrictionFailure(statement, own.isEmpty() ? restriction.TablesRead().value(0) : own);
+                if (failure.isEmpty()) {
+                    data->SetRecordSource(statement);
+                    data->Refresh();
                     return true;
+                }
+            } catch (const db::Error& e) {
+                if (e.number() == db::err::PathNotFound) {
+                    data->SetRecordSource(statement);
+                    return true;
+                }
                 failure = e.text();
             }
         }

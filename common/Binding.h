@@ -23,8 +23,12 @@ void SetFieldLengths(ui::Form& window);
 
 // Refreshes the window's Data1 on statement; while it fails the user may
 // correct it in the input box. Only a table name or one read-only Select
-// runs; check, when given, may refuse a statement with a reason of its own
-// (empty: accepted). True with the working statement in statement; false
+// runs, and the engine lets it read only the window's own table (the one its
+// tag names; untagged, the first table the statement reads). Under the
+// user-support restriction a restricted table is read only by one plain
+// Select that keeps the restriction as the filter builder joins it (no
+// sub-select). check, when given, may refuse a statement with a reason of
+// its own (empty: accepted). True with the working statement in statement; false
 // (statement emptied) when the user cancelled.
 using StatementCheck = std::function<QString(const QString& statement)>;
 bool SetRecordSource(ui::Form& window, QString& statement, const StatementCheck& check = {});

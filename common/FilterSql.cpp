@@ -227,37 +227,9 @@ bool KeepsLoginRestriction(const QString& statement, const QString& table, const
     return false;
 }
 
-namespace {
-
-// The restricted table whose rows the statement is meant to read, or empty.
-QString RestrictedTable(const ui::Form& window, const QString& statement)
-{
-    static const QRegularExpression frame(QStringLiteral(R"(^\s*Select\s+\*\s+From\s+\[([^\]]+)\])"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    const auto match = frame.match(statement);
-    if (match.hasMatch() && IsLoginRestrictedTable(match.captured(1)))
-        return match.captured(1);
-    if (IsLoginRestrictedTable(window.Tag()))
-        return window.Tag();
-    return QString();
-}
-
-} // namespace
-
 bool SetCheckedRecordSource(ui::Form& window, QString& statement)
 {
-    const Session& s = session();
-    const QString table = s.LoginFilterField.isEmpty() ? QString() : RestrictedTable(window, statement);
-    if (table.isEmpty())
-        return SetRecordSource(window, statement);
-
-    const QString restriction = LoginRestrictionText(s.LoginFilterField, s.LoginFilterValue);
-    return SetRecordSource(window, statement, [&](const QString& candidate) {
-        if (KeepsLoginRestriction(candidate, table, restriction))
-            return QString();
-        return QStringLiteral("The statement must read ") + JetName(table) + QStringLiteral(" with the condition ")
-               + restriction + QStringLiteral(" joined by And to a complete condition, as the filter wrote it.");
-    });
+    return SetRecordSource(window, statement);
 }
 
 } // namespace orvane

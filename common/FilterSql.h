@@ -74,11 +74,8 @@ QString LoginRestrictionText(const QString& field, const QString& value);
 bool KeepsLoginRestriction(const QString& statement, const QString& table, const QString& restriction);
 
 // SetRecordSource for the filter builder's statements; every window that
-// runs one calls this. Under a user-support login, over a restricted table
-// (named by the statement's "Select * From [table]" frame or by the
-// window's tag), a statement corrected in the "Selection Error" box must
-// keep the restriction; one that does not is not run and the box asks
-// again, saying why.
+// runs one calls this. SetRecordSource itself keeps the user-support
+// restriction, so this is the same call under the name the windows use.
 bool SetCheckedRecordSource(ui::Form& window, QString& statement);
 
 } // namespace orvane

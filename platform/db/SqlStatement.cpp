@@ -1,5 +1,7 @@
 #include "SqlStatement.h"
 
+#include "ReadRestrictionHooks.h"
+
 #include <sqlite3.h>
 
 #include <QRegularExpression>
@@ -152,10 +154,14 @@ Statement::Statement(sqlite3* db, const QString& sql) : m_db(db), m_sql(sql)
         Throw(err::ObjectClosed);
     const QByteArray utf8 = sql.toUtf8();
     const char* tail = nullptr;
+    ReadRestriction::Hooks::StatementStart(db);
     const int rc = sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &m_stmt, &tail);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
+        // A refused function comes back as a plain error.
+        if (rc == SQLITE_AUTH || ReadRestriction::Hooks::Refused(db))
+            throw ReadRestriction::Hooks::Refusal(db);
         ThrowSqlite(db, rc, sql);
     }
     if (!m_stmt)   // only white space or a comment

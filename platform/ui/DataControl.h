@@ -73,6 +73,9 @@ public:
     void SetDatabaseName(const QString& file);
     void SetDatabase(std::shared_ptr<db::Database> database);
     std::shared_ptr<db::Database> Database() const { return m_database; }
+    // The connection Refresh will use, opened through the resolver when
+    // only a file name is set.
+    std::shared_ptr<db::Database> Connection();
 
     // How a file name becomes a connection. The default resolver reuses a
     // connection opened through it (or given to ShareDatabase) for the same
@@ -171,7 +174,6 @@ private:
     void OnButton(int action);
     void ReportError(int number, const QString& text);
     void CheckWritable() const;
-    std::shared_ptr<db::Database> Connection();
 
     QString m_databaseName;
     std::shared_ptr<db::Database> m_database;
