@@ -140,8 +140,15 @@ void ChangeDB::OkClicked()
         return;
     }
     try {
-        auto database = db::Database::Open(DatabaseFile(folder));
+        // Only looked at: a file of another program stays as it was.
+        db::Database::Options lookOnly;
+        lookOnly.readOnly = true;
+        auto database = db::Database::Open(DatabaseFile(folder), lookOnly);
+        const bool ours = database->TableExists(QStringLiteral("System_Users"));
         database->Close();
+        if (!ours)
+            throw db::Error(db::err::UnrecognizedFormat,
+                            QStringLiteral("Unrecognized database format '%1'.").arg(DatabaseFile(folder)));
     } catch (const db::Error& e) {
         ui::Msg::Show(this,
                       QStringLiteral("An error occurred while trying to open database: ") + shown

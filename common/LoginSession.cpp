@@ -81,13 +81,26 @@ bool CheckUserPassword(const LoginEntry& entry, LoginPrompts& prompts)
                          LoginPrompts::Icon::Exclamation);
             return false;
         }
-        // The account holds a password hash, never the password itself.
-        if (!VerifyPassword(users->Text(1), entry.password)) {
+        // An account of an older database may still hold its password in
+        // clear: it is checked as such once and then kept as a hash only.
+        const PasswordCheck check = CheckStoredPassword(users->Text(1), entry.password);
+        if (!check.ok) {
             prompts.FocusField(LoginPrompts::Field::Password);
             prompts.Tell(kLoginTitle,
                          heading + LF + LF + QStringLiteral("Incorrect password.") + LF + LF + contact,
                          LoginPrompts::Icon::Exclamation);
             return false;
+        }
+        if (!check.upgrade.isEmpty()) {
+            // A busy database keeps the old value until the next login; the
+            // check itself has passed.
+            try {
+                users->Edit();
+                users->SetValue(1, check.upgrade);
+                users->Update();
+            } catch (const db::Error&) {
+                users->CancelUpdate();
+            }
         }
         const QVariant right = users->Value(3);
         session().TablesAccess = (!right.isNull() && right.toLongLong() != 0) ? -1 : 0;

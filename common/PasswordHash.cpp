@@ -41,6 +41,32 @@ bool VerifyPassword(const QString& stored, const QString& given)
         == 0;
 }
 
+bool IsPasswordHash(const QString& stored)
+{
+    if (!ready())
+        return false;
+    const QByteArray hash = stored.toLatin1();
+    if (hash.isEmpty() || hash.size() >= crypto_pwhash_STRBYTES || QString::fromLatin1(hash) != stored)
+        return false;
+    // -1: no hash string this library can read.
+    return crypto_pwhash_str_needs_rehash(hash.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
+        != -1;
+}
+
+PasswordCheck CheckStoredPassword(const QString& stored, const QString& given)
+{
+    PasswordCheck out;
+    if (IsPasswordHash(stored)) {
+        out.ok = VerifyPassword(stored, given);
+        return out;
+    }
+    out.ok = stored == given;
+    if (out.ok)
+        out.upgrade = HashPassword(given);
+    return out;
+}
+
 QString GeneratePassword(int length)
 {
     static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";

@@ -14,6 +14,22 @@ QString HashPassword(const QString& password);
 // that is not such a hash never verifies.
 bool VerifyPassword(const QString& stored, const QString& given);
 
+// Whether stored is a hash that HashPassword made (any other value is a
+// password kept in clear by an older database, or none).
+bool IsPasswordHash(const QString& stored);
+
+// The login's check of a typed password against an account's stored value.
+// A hash is verified; any other stored value (clear text, or Null taken as
+// "") must equal given character for character, letter case included, and
+// when it does, upgrade holds the hash to store in its place so that the
+// clear value is gone after the first good login. Used by the login and by
+// the editors of System Users.
+struct PasswordCheck {
+    bool ok = false;
+    QString upgrade;   // the hash to store; empty when nothing changes
+};
+PasswordCheck CheckStoredPassword(const QString& stored, const QString& given);
+
 // A new random password of the given length from letters and digits
 // (libsodium's random source), for the set-up tool's administrator.
 QString GeneratePassword(int length = 16);

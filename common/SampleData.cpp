@@ -4,6 +4,7 @@
 #include "common/PasswordHash.h"
 #include "common/Schema.h"
 #include "db/Database.h"
+#include "db/Recordset.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -598,6 +599,22 @@ bool AddAdministrator(db::Database& database, const QString& userId, const QStri
     if (hash.isEmpty())
         return false;
     insert(database, QStringLiteral("System_Users"), {userId, hash, QStringLiteral("Administrator"), Yes});
+    return true;
+}
+
+bool SetUserPassword(db::Database& database, const QString& userId, const QString& password)
+{
+    const QString hash = HashPassword(password);
+    if (hash.isEmpty())
+        throw db::Error(db::err::Other, QStringLiteral("The password could not be hashed."));
+    auto users = database.OpenRecordset(QStringLiteral("System_Users"), db::RecordsetType::Table);
+    users->SetIndex(QStringLiteral("PrimaryKey"));
+    users->Seek(QStringLiteral("="), userId);
+    if (users->NoMatch())
+        return false;
+    users->Edit();
+    users->SetValue(QStringLiteral("UserPassword"), hash);
+    users->Update();
     return true;
 }
 

@@ -18,6 +18,11 @@ namespace orvane {
 // password could not be hashed.
 bool AddAdministrator(db::Database& database, const QString& userId, const QString& password);
 
+// Gives the account userId (found as the login finds it) the hash of
+// password. False when there is no such account; throws db::Error as the
+// database does, and when the password could not be hashed.
+bool SetUserPassword(db::Database& database, const QString& userId, const QString& password);
+
 // Fills the tables of a new, empty database with a small, realistic
 // organisation: lookup tables, work groups, support staff, end users,
 // items, contracts, licences, a purchase order and requisition, templates,

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -33,13 +34,15 @@ protected:
 
     QString config() const { return m_dir.filePath("config"); }
 
-    ToolRun run(const QStringList& args)
+    ToolRun run(const QStringList& args, const QByteArray& input = {})
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_HOME", config());
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(ORVANE_OVSETUP_PATH), args);
+        p.write(input);
+        p.closeWriteChannel();
         EXPECT_TRUE(p.waitForFinished(120000));
         return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
                 QString::fromLocal8Bit(p.readAllStandardError())};
@@ -193,4 +196,42 @@ TEST_F(SetupToolTest, BadArgumentsAreRefused)
         EXPECT_FALSE(r.err.isEmpty());
     }
     EXPECT_FALSE(QFile::exists("x/orvane3.mdb"));
+}
+
+TEST_F(SetupToolTest, PasswdGivesAnyAccountAPasswordFromStandardInput)
+{
+    const QString folder = m_dir.filePath("data");
+    ASSERT_EQ(run({"create", folder, "--password", "first"}).exitCode, 0);
+    {
+        auto d = db::Database::Open(folder + "/orvane3.mdb");
+        d->Execute("INSERT INTO System_Users (UserId, UserPassword, TablesAccess) VALUES ('lchen', 'old', 0)");
+    }
+    struct Case {
+        const char* name;
+        QStringList args;
+        QByteArray input;
+        int exitCode;
+        QString user;        // whose stored password must now verify
+        QString password;
+    };
+    const Case cases[] = {
+        {"second account", {"passwd", folder, "lchen"}, "Tulip 7\n", 0, "lchen", "Tulip 7"},
+        {"user id in another letter case", {"passwd", folder, "ADMIN"}, "Rose9\r\n", 0, "admin", "Rose9"},
+        {"no such account", {"passwd", folder, "nobody"}, "x\n", 1, "admin", "Rose9"},
+        {"no password given", {"passwd", folder, "lchen"}, "", 2, "lchen", "Tulip 7"},
+        {"no database", {"passwd", m_dir.filePath("none"), "lchen"}, "x\n", 1, "lchen", "Tulip 7"},
+        {"missing user id", {"passwd", folder}, "x\n", 2, "lchen", "Tulip 7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolRun r = run(c.args, c.input);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        auto d = db::Database::Open(folder + "/orvane3.mdb");
+        auto rs = d->OpenRecordset("SELECT UserPassword FROM System_Users WHERE UserId = ?",
+                                   db::RecordsetType::Snapshot, {c.user});
+        ASSERT_FALSE(rs->AtEOF());
+        EXPECT_TRUE(VerifyPassword(rs->Text(0), c.password));
+        EXPECT_FALSE(r.out.contains(c.password) || r.err.contains(c.password));
+    }
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath("none/orvane3.mdb")));
 }

@@ -3,6 +3,9 @@
 #include "common/ChangeDB.h"
 #include "common/LoginSession.h"
 #include "common/OrvaneLogin.h"
+#include "common/PasswordHash.h"
+#include "common/SampleData.h"
+#include "common/Schema.h"
 #include "desk/shell/MainForm.h"
 
 #include <QAction>
@@ -13,6 +16,7 @@
 #include <QFile>
 #include <QStorageInfo>
 #include <QPointer>
+#include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -437,3 +441,103 @@ TEST_F(LoginTest, ClosingTheLocationDialogOffersTheRunningSessionAgain)
 }
 
 } // namespace
+
+// An account of an older database holds its password in clear, or none.
+TEST_F(LoginTest, AClearOrEmptyStoredPasswordIsCheckedOnceAndThenKeptAsItsHash)
+{
+    struct Case {
+        const char* name;
+        QVariant stored;
+        QString typed;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"clear text", "Tulip7", "Tulip7", true},
+        {"clear text in another letter case", "Tulip7", "tulip7", false},
+        {"clear text, wrong", "Tulip7", "Tulip", false},
+        {"empty accepts an empty box", "", "", true},
+        {"empty refuses a typed one", "", "x", false},
+        {"Null accepts an empty box", QVariant(), "", true},
+        {"Null refuses a typed one", QVariant(), "x", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        execute("DELETE FROM System_Users WHERE UserId = 'clerk'");
+        execute("INSERT INTO System_Users (UserId, UserPassword, TablesAccess) VALUES (?, ?, ?)", {"clerk", c.stored, 0});
+        RecordingPrompts prompts;
+        EXPECT_EQ(CheckUserPassword({"clerk", c.typed, dataFolder()}, prompts), c.ok);
+        const QVariant now = scalar("SELECT UserPassword FROM System_Users WHERE UserId = 'clerk'");
+        if (c.ok) {
+            EXPECT_TRUE(IsPasswordHash(now.toString())) << now.toString().toStdString();
+            EXPECT_TRUE(VerifyPassword(now.toString(), c.typed));
+            // The hash logs in from now on; the old clear value is gone.
+            EXPECT_TRUE(CheckUserPassword({"clerk", c.typed, dataFolder()}, prompts));
+        } else {
+            EXPECT_EQ(now.toString(), c.stored.toString());
+            EXPECT_EQ(prompts.told.size(), 1u);
+        }
+    }
+}
+
+TEST_F(LoginTest, AnEmptyDatabaseFolderNeverOpensTheWorkingDirectorysFile)
+{
+    const QString here = m_dir.filePath("working");
+    ASSERT_TRUE(QDir().mkpath(here));
+    {
+        db::Database::Options create;
+        create.create = true;
+        auto stray = db::Database::Open(here + "/orvane3.mdb", create);
+        schema::CreateMissingTables(*stray, schema::SharedTables());
+        ASSERT_TRUE(AddAdministrator(*stray, "admin", "secret"));
+    }
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(here);
+    RecordingPrompts prompts;
+    const bool loggedIn = CheckUserPassword({"admin", "secret", ""}, prompts);
+    QDir::setCurrent(before);
+    EXPECT_FALSE(loggedIn);
+    ASSERT_EQ(prompts.told.size(), 1u);
+    EXPECT_TRUE(prompts.told[0].startsWith("Login User|Unable to login.\n\nCould not open database: /orvane3.mdb\n\n"))
+        << prompts.told[0].toStdString();
+}
+
+TEST_F(LoginTest, AnotherProgramsDatabaseIsRefusedAndLeftByteForByte)
+{
+    const QString other = m_dir.filePath("other");
+    QDir().mkpath(other);
+    // Made as that program would leave it: no tables of ours, not in WAL mode.
+    QFile::remove(DatabaseFile(other));
+    {
+        QProcess sqlite;
+        sqlite.start("python3", {"-c", "import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); "
+                                        "c.execute('create table notes(id integer primary key, body text)'); "
+                                        "c.execute(\"insert into notes(body) values('x')\"); c.commit(); c.close()",
+                                  DatabaseFile(other)});
+        ASSERT_TRUE(sqlite.waitForFinished(30000));
+        ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
+    }
+    QFile file(DatabaseFile(other));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    OrvaneLogin* window = openLogin(false);
+    script.Dialog("ChangeDB", [&](QWidget* dialog) {
+        dialog->findChild<DirList*>("Dir1")->SetPath(other);
+        dialog->findChild<QPushButton*>("okf")->click();
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->findChild<QPushButton*>("closef")->click();
+    });
+    script.Answer(ui::Msg::Answer::Ok);
+    window->findChild<QPushButton*>("ChangeDatabase")->click();
+
+    const auto messages = script.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Change Database");
+    EXPECT_EQ(messages[0].text, "An error occurred while trying to open database: " + other + "/orvane3.mdb\n\n"
+                                    "Unrecognized database format '" + other + "/orvane3.mdb'.");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_FALSE(QFile::exists(DatabaseFile(other) + "-wal"));
+    EXPECT_EQ(window->findChild<QLabel*>("DbLocation")->text(), dataFolder());
+}

@@ -3,6 +3,7 @@
 //
 //   ovsetup create FOLDER [--sample] [--password P] [--register]
 //   ovsetup create-chargeback FOLDER
+//   ovsetup passwd FOLDER USERID
 
 #include "common/IniManager.h"
 #include "common/PasswordHash.h"
@@ -16,6 +17,12 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +30,7 @@ const char kUsage[] =
     "Usage:\n"
     "  ovsetup create FOLDER [--sample] [--password PASSWORD] [--register]\n"
     "  ovsetup create-chargeback FOLDER\n"
+    "  ovsetup passwd FOLDER USERID\n"
     "\n"
     "create             makes FOLDER/orvane3.mdb with every table and one administrator\n"
     "                   account \"admin\"; its password is generated unless given, and\n"
@@ -31,7 +39,9 @@ const char kUsage[] =
     "  --password P     the administrator's password\n"
     "  --register       writes DBPath=FOLDER (and NetUser=admin when NetUser is empty)\n"
     "                   into ORVANE3.INI\n"
-    "create-chargeback  makes FOLDER/ov3cb.mdb with the charge-back tables\n";
+    "create-chargeback  makes FOLDER/ov3cb.mdb with the charge-back tables\n"
+    "passwd             sets the password of the account USERID in FOLDER/orvane3.mdb;\n"
+    "                   asked twice without echo, or read as one line from standard input\n";
 
 const QString kAdmin = QStringLiteral("admin");
 
@@ -154,6 +164,64 @@ int createChargeBack(const QString& folder)
     return 0;
 }
 
+// One line from the terminal without echo; nullopt at the end of input.
+std::optional<QString> readHidden(const char* prompt)
+{
+    std::fputs(prompt, stderr);
+    std::fflush(stderr);
+    termios old{};
+    const bool terminal = tcgetattr(STDIN_FILENO, &old) == 0;
+    if (terminal) {
+        termios quiet = old;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::string line;
+    const bool got = bool(std::getline(std::cin, line));
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
+        std::fputc('\n', stderr);
+    }
+    if (!got)
+        return std::nullopt;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return QString::fromLocal8Bit(line.c_str());
+}
+
+int setPassword(const QString& folder, const QString& userId)
+{
+    const QString file = QDir(folder).absoluteFilePath(QStringLiteral("orvane3.mdb"));
+    std::optional<QString> password;
+    if (isatty(STDIN_FILENO)) {
+        password = readHidden("New password: ");
+        const std::optional<QString> again = readHidden("Type it again: ");
+        if (password && again && *password != *again) {
+            err(QStringLiteral("the two passwords differ; nothing was changed."));
+            return 1;
+        }
+    } else {
+        password = readHidden("");
+    }
+    if (!password) {
+        err(QStringLiteral("no password was given; nothing was changed."));
+        return 2;
+    }
+    try {
+        auto database = db::Database::Open(file);
+        if (!orvane::SetUserPassword(*database, userId, *password)) {
+            err(QStringLiteral("there is no account %1 in %2.").arg(userId, file));
+            return 1;
+        }
+        database->Close();
+    } catch (const db::Error& e) {
+        err(QStringLiteral("could not set the password in %1: %2").arg(file, e.message()));
+        return 1;
+    }
+    out(QStringLiteral("The password of %1 has been set.").arg(userId));
+    return 0;
+}
+
 int usage(const QString& problem)
 {
     if (!problem.isEmpty())
@@ -176,6 +244,11 @@ int main(int argc, char** argv)
         if (args.size() != 1 || args[0].startsWith(QLatin1String("--")))
             return usage(QStringLiteral("create-chargeback takes one folder."));
         return createChargeBack(args[0]);
+    }
+    if (command == QLatin1String("passwd")) {
+        if (args.size() != 2 || args[0].startsWith(QLatin1String("--")) || args[1].startsWith(QLatin1String("--")))
+            return usage(QStringLiteral("passwd takes a folder and a user id."));
+        return setPassword(args[0], args[1]);
     }
     if (command != QLatin1String("create"))
         return usage(QStringLiteral("unknown command %1.").arg(command));
