@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QLockFile>
 #include <QSaveFile>
 #include <limits>
 
@@ -123,6 +124,14 @@ QString rawValue(const QString& file, const QString& section, const QString& key
     return QString::fromUtf8(value.isNull() ? QByteArray("") : value);
 }
 
+bool hasBracket(const QString& s)
+{
+    return s.contains(QLatin1Char('[')) || s.contains(QLatin1Char(']'));
+}
+
+constexpr int kLockWaitMs = 5000;
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
 bool hasLineBreak(const QString& s)
 {
     return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'));
@@ -188,10 +197,23 @@ QString ReadIniValueFrom(const QString& file, const QString& section, const QStr
 std::int16_t WriteIniValueTo(const QString& file, const QString& section, const QString& key,
                              const QString& value)
 {
-    // A line break would let a value start a key or section of its own.
+    // A line break would let a value start a key or section of its own, and
+    // a bracket would make a key read as a section header.
     if (section.trimmed().isEmpty() || key.trimmed().isEmpty() || hasLineBreak(section)
-        || hasLineBreak(key) || hasLineBreak(value) || key.contains(QLatin1Char('=')))
+        || hasLineBreak(key) || hasLineBreak(value) || key.contains(QLatin1Char('=')) || hasBracket(section)
+        || hasBracket(key))
         return 0;
+
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+        return 0;
+    // Every program of the workstation writes this file: each write reads,
+    // changes and replaces it under one lock, so no write loses another's.
+    QLockFile lock(file + QStringLiteral(".lock"));
+    if (!lock.tryLock(kLockWaitMs)) {
+        qWarning("Settings file %s is locked by another program; the value for %s was not written.",
+                 qPrintable(file), qPrintable(key));
+        return 0;
+    }
 
     QByteArray data;
     {
@@ -236,16 +258,19 @@ std::int16_t WriteIniValueTo(const QString& file, const QString& section, const 
     for (const Line& l : lines)
         out += l.text + l.ending;
 
-    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
-        return 0;
     QSaveFile save(file);
     if (!save.open(QIODevice::WriteOnly))
         return 0;
+    // It holds the session id: readable by its owner only.
+    save.setPermissions(kOwnerOnly);
     if (save.write(out) != out.size()) {
         save.cancelWriting();
         return 0;
     }
-    return save.commit() ? 1 : 0;
+    if (!save.commit())
+        return 0;
+    QFile::setPermissions(file, kOwnerOnly);
+    return 1;
 }
 
 QString ReadIniValue(const QString& section, const QString& key, const QString& kind)

@@ -24,7 +24,12 @@ QString IniFilePath();
 QString ReadIniValue(const QString& section, const QString& key, const QString& kind);
 
 // Writes key=value into section, creating the file, section and key as
-// needed. Non-zero when written, 0 on any failure.
+// needed. Non-zero when written, 0 on any failure: a line break in any of
+// them, "[" or "]" in the section or key, "=" in the key, or the file
+// locked by another program's write for more than a few seconds. Each write
+// holds a lock file beside the file while it reads, changes and replaces
+// it, so that programs writing at once keep each other's values. The file
+// is readable by its owner only.
 std::int16_t WriteIniValue(const QString& section, const QString& key, const QString& value);
 
 // The same on a named INI file (the web library keeps OVWLB.INI).

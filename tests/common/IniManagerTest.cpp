@@ -1,8 +1,13 @@
 #include "common/IniManager.h"
 
 #include <QFile>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace orvane;
 
@@ -190,4 +195,85 @@ TEST_F(IniTest, ByteOrderMarkOfAWindowsEditorIsNoPartOfTheFirstSection)
     EXPECT_EQ(ReadIniValue("Orvane", "DBPath", "A"), "/srv/orvane");
     ASSERT_NE(WriteIniValue("Orvane", "DBPath", "/srv/new"), 0);
     EXPECT_EQ(readFile(), QByteArray("\xEF\xBB\xBF[Orvane]\r\nDBPath=/srv/new\r\n"));
+}
+
+TEST_F(IniTest, ABracketInASectionOrKeyIsRefusedLikeALineBreak)
+{
+    writeFile("[Orvane]\nNetUser=jsmith\n");
+    const struct {
+        const char* name;
+        QString section;
+        QString key;
+    } cases[] = {
+        {"key that reads as a header", "Orvane", "[Admin]"},
+        {"opening bracket in a key", "Orvane", "a[b"},
+        {"closing bracket in a key", "Orvane", "a]b"},
+        {"section that closes early", "Orvane]x", "Key"},
+        {"section with an opening bracket", "[Orvane", "Key"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WriteIniValue(c.section, c.key, "x"), 0) << c.name;
+    }
+    EXPECT_EQ(readFile(), QByteArray("[Orvane]\nNetUser=jsmith\n"));
+    // A bracket in a value is only text.
+    ASSERT_NE(WriteIniValue("Orvane", "Note", "[x]"), 0);
+    EXPECT_EQ(ReadIniValue("Orvane", "Note", "A"), "[x]");
+}
+
+TEST_F(IniTest, TheFileIsReadableByItsOwnerOnly)
+{
+    ASSERT_NE(WriteIniValue("Orvane", "SessionId", "123456789012"), 0);
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                                            | QFileDevice::WriteOther | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    EXPECT_EQ(QFile::permissions(IniFilePath()) & others, QFileDevice::Permissions());
+}
+
+TEST_F(IniTest, TwoProgramsWritingAtOnceKeepEveryValue)
+{
+    ASSERT_NE(WriteIniValue("Orvane", "DBPath", "/srv/orvane"), 0);
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = fork();
+        ASSERT_GE(children[c], 0);
+        if (children[c] == 0) {
+            int failed = 0;
+            for (int i = 0; i < 300; ++i)
+                failed += WriteIniValue("Load", QStringLiteral("%1%2").arg(QChar(u'a' + c)).arg(i), QString::number(i)) == 0;
+            _exit(failed == 0 ? 0 : 1);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    int kept = 0;
+    for (const char* prefix : {"a", "b"})
+        for (int i = 0; i < 300; ++i)
+            kept += ReadIniValue("Load", QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i), "A") == QString::number(i);
+    EXPECT_EQ(kept, 600);
+    EXPECT_EQ(ReadIniValue("Orvane", "DBPath", "A"), "/srv/orvane");
+}
+
+TEST_F(IniTest, AWriteThatCannotTakeTheLockFailsAndChangesNothing)
+{
+    writeFile("[Orvane]\nNetUser=jsmith\n");
+    // Another program in the middle of its write.
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        QLockFile lock(IniFilePath() + ".lock");
+        lock.setStaleLockTime(0);
+        if (!lock.lock())
+            _exit(1);
+        ::sleep(30);
+        _exit(0);
+    }
+    // Wait until the other program holds the lock file.
+    for (int i = 0; i < 2000 && !QFile::exists(IniFilePath() + ".lock"); ++i)
+        ::usleep(5000);
+    EXPECT_EQ(WriteIniValue("Orvane", "NetUser", "other"), 0);
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(readFile(), QByteArray("[Orvane]\nNetUser=jsmith\n"));
 }
