@@ -5,7 +5,11 @@
 #include "db/Database.h"
 #include "db/Recordset.h"
 
+#include "db/LockWait.h"
+
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QScopedValueRollback>
 #include <QThread>
 #include <functional>
 #include <limits>
@@ -31,15 +35,24 @@ bool isBusy(int number)
     return number == db::err::Locked;
 }
 
+// How long one try waits for another program's lock before the window's
+// events run again.
+constexpr int kStepMs = 50;
+
 // Runs work in one transaction, again while the database stays busy, until
-// the deadline. Any other failure, or the deadline, gives nullopt.
+// the deadline; between tries the program's events run, so that a window
+// keeps repainting while another program holds the lock. Any other failure,
+// the deadline, or a counter asked for by an event handler during such a
+// wait gives nullopt.
 std::optional<std::int32_t> inTransaction(db::Database& database,
                                           const std::function<std::int32_t()>& work)
 {
-    if (database.InTransaction())
+    static bool waiting = false;
+    if (database.InTransaction() || waiting)
         return std::nullopt; // one transaction at a time: the caller's is open
+    QScopedValueRollback<bool> busy(waiting, true);
+    db::LockWait shortWait(database, kStepMs);
     QDeadlineTimer deadline(g_busyWaitMs);
-    unsigned pause = 1;
     for (;;) {
         try {
             db::Transaction tx(database);
@@ -52,8 +65,10 @@ std::optional<std::int32_t> inTransaction(db::Database& database,
         } catch (...) {
             return std::nullopt;
         }
-        QThread::msleep(pause);
-        pause = std::min(pause * 2, 50u);
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, kStepMs);
+        else
+            QThread::msleep(kStepMs);
     }
 }
 

@@ -14,7 +14,9 @@ namespace orvane {
 // A number is taken in one write transaction on the database file, so no
 // two callers, in this or any other process, ever get the same number,
 // also when the counter's row is first made. A busy database is waited for
-// a bounded time; any failure gives 0 and no message. The overloads without
+// a bounded time, with the program's events running meanwhile (a counter
+// asked for by an event handler during that wait gets 0); any failure gives
+// 0 and no message, and the caller must then treat its save as failed. The overloads without
 // a database work on the session's AppDatabase.
 
 // Served names, compared exactly: "Current_Requests", "Requisitions",

@@ -186,6 +186,11 @@ std::shared_ptr<Database> Database::Open(const QString& file, const Options& opt
     return db;
 }
 
+const Database::Options& Database::OpenedWith() const
+{
+    return m_impl->options;
+}
+
 QString Database::Name() const
 {
     return m_impl->path;

@@ -46,6 +46,7 @@ public:
     Database& operator=(const Database&) = delete;
 
     QString Name() const;           // the file's path
+    const Options& OpenedWith() const;
     bool IsOpen() const;
     void Close();
 

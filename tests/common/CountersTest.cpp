@@ -2,11 +2,13 @@
 
 #include "common/Counters.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 #include <QThread>
+#include <QTimer>
 #include <filesystem>
 
 using namespace orvane;
@@ -147,6 +149,63 @@ TEST_F(CountersTest, BusyDatabaseGivesZeroAfterABoundedWait)
     SetCounterWaitLimit(15000);
     other->Close();
     mine->Close();
+}
+
+// An event loop for the waits below, as the desk program has one.
+struct EventLoop {
+    int argc = 1;
+    char name[8] = "test";
+    char* argv[1] = {name};
+    QCoreApplication app{argc, argv};
+};
+
+TEST_F(CountersTest, EventsRunWhileAnotherProgramHoldsTheLockAndTheNumberFollows)
+{
+    EventLoop loop;
+    setLast("Orders", 10);
+    auto other = db::Database::Open(dbFile());
+    other->BeginTrans();
+    other->Execute("UPDATE Counters SET LastNumber = 20 WHERE FileName = 'Orders'");
+
+    // The other program commits only when this program's events run: a
+    // wait that blocks them gets no number.
+    int timerRuns = 0;
+    QTimer release;
+    release.setSingleShot(true);
+    QObject::connect(&release, &QTimer::timeout, [&] {
+        ++timerRuns;
+        other->CommitTrans();
+    });
+    release.start(0);
+    SetCounterWaitLimit(20000);
+    EXPECT_EQ(GetNextNumber("Orders"), 21);
+    SetCounterWaitLimit(15000);
+    EXPECT_EQ(timerRuns, 1);
+    EXPECT_EQ(last("Orders"), "21");
+    other->Close();
+}
+
+TEST_F(CountersTest, ACounterAskedForDuringAnotherCountersWaitGivesZero)
+{
+    EventLoop loop;
+    setLast("Orders", 10);
+    auto other = db::Database::Open(dbFile());
+    other->BeginTrans();
+    other->Execute("UPDATE Counters SET LastNumber = 20 WHERE FileName = 'Orders'");
+    std::int32_t inner = -1;
+    QTimer during;
+    during.setSingleShot(true);
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        inner = GetNextNumber("Requisitions");
+        other->Rollback();
+    });
+    during.start(0);
+    SetCounterWaitLimit(20000);
+    EXPECT_EQ(GetNextNumber("Orders"), 11);
+    SetCounterWaitLimit(15000);
+    EXPECT_EQ(inner, 0);
+    EXPECT_EQ(scalar("SELECT Count(*) FROM Counters WHERE FileName = 'Requisitions'"), "0");
+    other->Close();
 }
 
 // One worker of the test below, run as a separate process of this binary.
