@@ -71,29 +71,17 @@ bool ReopenRequest(ui::Form& listing)
     if (number == 0)
         return false;
 
-    try {
-        auto current = database->OpenRecordset(QStringLiteral("Current_Requests"), db::RecordsetType::Table);
-        current->SetIndex(QStringLiteral("PrimaryKey"));
-        current->Seek(QStringLiteral("="), number);
-        if (!current->NoMatch()) {
-            // Replacing it would lose the outstanding request's own work.
-            ui::Msg::Warn(&listing,
-                          QStringLiteral("Request number: ") + QString::number(number)
-                              + QStringLiteral(" is already in the Current_Requests table.\n\nRe-open process cancelled."),
-                          kTitle);
-            current->Close();
-            database->Idle();
-            return false;
-        }
-    } catch (const db::Error&) {
-        // The write below reports what is wrong with the table.
-    }
-
     QString step = QStringLiteral("An error occurred while trying to write record to Current_Requests table.");
     try {
         db::Transaction move(*database);
         auto current = database->OpenRecordset(QStringLiteral("Current_Requests"), db::RecordsetType::Table);
-        current->AddNew();
+        // A row of the same number is replaced by the completed one.
+        current->SetIndex(QStringLiteral("PrimaryKey"));
+        current->Seek(QStringLiteral("="), number);
+        if (current->NoMatch())
+            current->AddNew();
+        else
+            current->Edit();
         for (int i = 0; i < current->FieldCount(); ++i) {
             if (i >= row.size())
                 throw db::Error(db::err::FieldNotFound, QStringLiteral("Item not found in this collection."));

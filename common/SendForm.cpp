@@ -243,15 +243,10 @@ bool SendForm::SendCurrentMessage()
 {
     const QString mailType = deskSettings().MailType;
     bool sent = false;
+    // Only "VIM" exactly takes the VIM road; every other value, "" included,
+    // the configured transport.
     if (mailType == QLatin1String("VIM")) {
         sent = SendVimMessage();
-    } else if (mailType.isEmpty()) {
-        // "No EMail Facilities": nothing goes out. Say so only to a user who
-        // pressed Send; the automatic notices stay quiet.
-        if (isVisible())
-            ui::Msg::Warn(this, QStringLiteral("No mail facilities are set up on this workstation; "
-                                               "the message was not sent."),
-                          QLatin1String(kSendMessageTitle));
     } else {
         sent = SendMapiMessage();
     }
@@ -320,21 +315,13 @@ bool SendForm::SendMapiMessage()
 bool SendForm::SendVimMessage()
 {
     m_destination->setText(m_addressText->text());
-    // The road carries one attachment; tell the user which one goes rather
-    // than drop the others unseen.
-    const QString attachment = m_attachmentList->currentText();
-    if (m_attachmentList->count() > 1) {
-        const auto answer = ui::Msg::Show(
-            this,
-            QStringLiteral("VIM mail can carry only one attachment: only %1 will be sent with this message, "
-                           "the other %2 will not.")
-                .arg(attachment)
-                .arg(m_attachmentList->count() - 1),
-            ui::Msg::Buttons::OkCancel, ui::Msg::Icon::Exclamation, QLatin1String(kSendVimTitle));
-        if (answer != ui::Msg::Answer::Ok)
-            return false;
-    }
-    return SendVimMail(this, m_subjectText->text(), m_messageText->toPlainText(), m_addressText->text(), attachment);
+    // Every attachment goes; a typed path counts when the list is empty.
+    QStringList attachments;
+    for (int i = 0; i < m_attachmentList->count(); ++i)
+        attachments.append(m_attachmentList->itemText(i));
+    if (attachments.isEmpty())
+        attachments.append(m_attachmentList->currentText());
+    return SendVimMail(this, m_subjectText->text(), m_messageText->toPlainText(), m_addressText->text(), attachments);
 }
 
 } // namespace orvane

@@ -7,10 +7,10 @@
 namespace orvane {
 
 bool SendVimMail(QWidget* window, const QString& subject, const QString& text, const QString& address,
-                 const QString& attachment)
+                 const QStringList& attachments)
 {
     const mail::VimResult result =
-        mail::vimSendMail(ReadMailTransportConfig(), address, subject, text, attachment);
+        mail::vimSendMail(ReadMailTransportConfig(), address, subject, text, attachments);
     if (!result.callError.ok()) {
         ui::Msg::Warn(window, VimCallFailureText(result.callError), QLatin1String(kSendVimTitle));
         return false;

@@ -195,6 +195,18 @@ std::optional<int> RestoreRange(db::Database& database, const ArchiveDates& date
     observer.Status(QStringLiteral("Opening source table..."));
     if (!database.TableExists(kArchived))
         return std::nullopt;
+    // Every question is asked before the write begins, so that no other
+    // user's save waits on the operator's answer.
+    std::unordered_set<qint64> replace;
+    {
+        std::unordered_set<qint64> completed;
+        for (const KeyDate& row : ReadKeysAndDates(database, kCompleted))
+            completed.insert(row.key);
+        for (const KeyDate& row : ReadKeysAndDates(database, kArchived))
+            if (RequestedInRange(row.requested, dates) && completed.count(row.key) && observer.ReplaceCompleted(row.key))
+                replace.insert(row.key);
+        database.Idle();
+    }
     db::Transaction trans(database);
     auto source = OpenInKeyOrder(database, kArchived);
     observer.Status(QStringLiteral("Opening target table..."));
@@ -218,10 +230,11 @@ std::optional<int> RestoreRange(db::Database& database, const ArchiveDates& date
             runs.Take(row.key);
             progress.Moved();
         } else {
-            // A number completed again meanwhile: the operator decides, and
-            // a replaced row takes every archived value by position.
+            // A number completed again meanwhile: as the operator decided
+            // (a number completed since then stays), and a replaced row
+            // takes every archived value by position.
             runs.Break();
-            if (observer.ReplaceCompleted(row.key)) {
+            if (replace.count(row.key)) {
                 source->Seek(QStringLiteral("="), row.key);
                 target->Seek(QStringLiteral("="), row.key);
                 target->Edit();

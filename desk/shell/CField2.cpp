@@ -24,7 +24,7 @@ namespace {
 const QString kTitle = QStringLiteral("Add Custom Field");
 const QString kText = QStringLiteral("Text");
 // Jet's text columns hold at most 255 characters; the box takes five digits.
-constexpr int kLargestSize = 32767;
+constexpr int kLargestSize = 255;
 
 } // namespace
 
@@ -99,6 +99,23 @@ void CField2::TypeClicked()
     m_size->setText(text ? QStringLiteral("10") : QStringLiteral("0"));
 }
 
+namespace {
+
+// A column name the database layer can carry: the engine's own names for a
+// row's key would hide the column behind the key.
+bool UsableFieldName(const QString& name)
+{
+    static const QStringList reserved{QStringLiteral("rowid"), QStringLiteral("oid"), QStringLiteral("_rowid_")};
+    if (name.size() > 64 || reserved.contains(name.trimmed(), Qt::CaseInsensitive))
+        return false;
+    for (const QChar c : {u'[', u']', u'.', u'!'})
+        if (name.contains(c))
+            return false;
+    return true;
+}
+
+} // namespace
+
 void CField2::Refuse(QWidget* focus, const QString& reason)
 {
     focus->setFocus();
@@ -109,6 +126,11 @@ void CField2::SaveClicked()
 {
     if (m_name->text().isEmpty()) {
         Refuse(m_name, QStringLiteral("You must specify a field name."));
+        return;
+    }
+    if (!UsableFieldName(m_name->text())) {
+        Refuse(m_name, QStringLiteral("The field name must be at most 64 characters long, must not hold [, ], . or !, "
+                                      "and must not be rowid, oid or _rowid_."));
         return;
     }
     if (m_type->currentIndex() < 0) {

@@ -155,6 +155,7 @@ void Mandatory::SaveClicked()
         const QString table = m_tables->currentText();
         bool failed = false;
         QString lastFailure;
+        QStringList declined;   // left optional at the operator's answer
         try {
             const db::TableDef def = database.GetTableDef(table);
             const int n = std::min(int(def.fields.size()), m_columns->count());
@@ -175,8 +176,10 @@ void Mandatory::SaveClicked()
                                     .arg(empty)
                                     .arg(def.name, field.name),
                                 ui::Msg::Buttons::YesNo, ui::Msg::Icon::Question, kTitle);
-                            if (answer != ui::Msg::Answer::Yes)
+                            if (answer != ui::Msg::Answer::Yes) {
+                                declined << field.name;
                                 continue;
+                            }
                         }
                     }
                     WriteMandatoryFlag(database, def.name, field, required);
@@ -193,8 +196,13 @@ void Mandatory::SaveClicked()
             ui::Msg::Warn(this,
                           QStringLiteral("An error occured while trying to change mandatory field settings.\n\n") + lastFailure,
                           kTitle);
-        else
+        else if (declined.isEmpty())
             ui::Msg::Warn(this, QStringLiteral("Database has been updated."), kTitle);
+        else
+            ui::Msg::Warn(this,
+                          QStringLiteral("Database has been updated.\n\nThese fields were not made mandatory: ")
+                              + declined.join(QStringLiteral(", ")) + QLatin1Char('.'),
+                          kTitle);
     }
     m_columns->clear();
     m_tables->setCurrentIndex(-1);

@@ -89,8 +89,8 @@ void ValidateField(const FieldDef& f)
 
 bool IsHiddenTable(const QString& name)
 {
-    return name.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive)
-        || name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
+    // The engine's own tables begin "MSys" exactly; "msys..." is a user's.
+    return name.startsWith(QLatin1String("MSys")) || name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
 }
 
 void EnsureMetaTables(sqlite3* db)

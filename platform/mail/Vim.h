@@ -4,9 +4,10 @@
 #include "mail/MailTypes.h"
 
 #include <QString>
+#include <QStringList>
 
-// The one-recipient road: one address, at most one attachment, status 0 for
-// sent. Signs on, sends and signs off in one call.
+// The one-recipient road: one address, any number of attachments, status 0
+// for sent. Signs on, sends and signs off in one call.
 namespace mail {
 
 struct VimResult {
@@ -21,5 +22,8 @@ struct VimResult {
 VimResult vimSendMail(const TransportConfig& config, const QString& address,
                       const QString& subject, const QString& noteText,
                       const QString& attachment);
+VimResult vimSendMail(const TransportConfig& config, const QString& address,
+                      const QString& subject, const QString& noteText,
+                      const QStringList& attachments);
 
 } // namespace mail

@@ -188,6 +188,36 @@ TEST_F(ArchiveTest, ANumberAlreadyCompletedIsReplacedOnlyWhenTheOperatorSaysSo)
     EXPECT_EQ(numbers("Archived_Requests"), QList<int>{2});
 }
 
+TEST_F(ArchiveTest, AnotherUserSavesWhileTheReplaceQuestionWaits)
+{
+    struct NullObserver : ArchiveObserver {} observer;
+    ArchiveRange(appDb(), {kDay, kDay}, observer);
+    addRequest("Completed_Requests", 1, QDateTime(kDay.addDays(9), QTime(9, 0)));
+
+    db::Database::Options quick;
+    quick.busyTimeoutMs = 100;
+    auto other = db::Database::Open(dbFile(), quick);
+    struct Answering : ArchiveObserver {
+        db::Database* other = nullptr;
+        int failedSaves = 0;
+        bool ReplaceCompleted(qint64) override
+        {
+            try {
+                other->Execute("UPDATE Users SET UserName = 'saved meanwhile' WHERE UserId = 'u1'");
+                other->Execute("INSERT INTO Logins (UserName, SessionId) VALUES ('someone', '123456789012')");
+            } catch (const db::Error&) {
+                ++failedSaves;
+            }
+            return true;
+        }
+    } answering;
+    answering.other = other.get();
+    EXPECT_EQ(RestoreRange(appDb(), {kDay, kDay}, answering), 2);
+    EXPECT_EQ(answering.failedSaves, 0);
+    EXPECT_EQ(count("Logins"), 1);
+    other->Close();
+}
+
 TEST_F(ArchiveTest, AReplacedNumberAmongNewOnesRestoresEveryRowOfTheRange)
 {
     struct NullObserver : ArchiveObserver {} observer;

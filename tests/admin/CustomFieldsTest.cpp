@@ -234,6 +234,9 @@ TEST_F(CustomFieldsTest, AddAndDeleteRefuseWithoutAnEntityASelectionOrTheRight)
     EXPECT_TRUE(columnNames("Orders").contains("Carrier"));
 }
 
+const char* const kBadName = "The field name must be at most 64 characters long, must not hold [, ], . or !, "
+                             "and must not be rowid, oid or _rowid_.";
+
 // The details dialog's refusals: the message, and the box that gets the focus.
 struct DetailsCase {
     const char* label;
@@ -271,7 +274,16 @@ INSTANTIATE_TEST_SUITE_P(
                       DetailsCase{"TextSizeNegative", "Carrier", "Text", "-5",
                                   "You must specify a field size from 1 to 255 for text fields."},
                       DetailsCase{"TextSizeBeyondShort", "Carrier", "Text", "99999",
-                                  "You must specify a field size from 1 to 255 for text fields."}),
+                                  "You must specify a field size from 1 to 255 for text fields."},
+                      DetailsCase{"TextSizeBeyondTheLongest", "Carrier", "Text", "256",
+                                  "You must specify a field size from 1 to 255 for text fields."},
+                      DetailsCase{"RowidName", "rowid", "Long", nullptr, kBadName},
+                      DetailsCase{"OidNameInCapitals", "OID", "Text", "10", kBadName},
+                      DetailsCase{"RowidWithUnderscores", "_rowid_", "Long", nullptr, kBadName},
+                      DetailsCase{"ClosingBracket", "Cost]Centre", "Long", nullptr, kBadName},
+                      DetailsCase{"OpeningBracket", "Cost[Centre", "Long", nullptr, kBadName},
+                      DetailsCase{"Dot", "Cost.Centre", "Long", nullptr, kBadName},
+                      DetailsCase{"Bang", "Cost!Centre", "Long", nullptr, kBadName}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(CustomFieldsTest, TheSizeBoxServesTextOnlyAndTheDatabaseRefusesAnExistingName)

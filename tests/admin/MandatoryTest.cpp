@@ -59,6 +59,18 @@ protected:
     db::FieldDef field(const QString& table, const QString& name) { return *otherDb()->GetTableDef(table).field(name); }
 };
 
+TEST_F(MandatoryTest, ATableNamedMsysInAnotherLetterCaseIsListed)
+{
+    for (const char* name : {"msysNotes", "MSYSArchive", "MSysPrivate"}) {
+        db::TableDef def{name, {{"Id", db::FieldType::Long}}, {{"PrimaryKey", true, true, {"Id"}}}};
+        otherDb()->CreateTable(def);
+    }
+    const QStringList tables = LoadTableList(appDb());
+    EXPECT_TRUE(tables.contains("msysNotes"));
+    EXPECT_TRUE(tables.contains("MSYSArchive"));
+    EXPECT_FALSE(tables.contains("MSysPrivate"));
+}
+
 TEST_F(MandatoryTest, TheTableListLeavesOutTheSystemTablesByExactName)
 {
     const QStringList tables = LoadTableList(appDb());
@@ -185,7 +197,10 @@ TEST_F(MandatoryTest, RowsAlreadyWithoutAValueAreCountedBeforeTheFlagIsSet)
         EXPECT_EQ(question.text, "2 records of Widgets hold no value in the field Label.\n\nThese records cannot be "
                                  "saved again until the field is given a value.\n\nMake Label a mandatory field?");
         EXPECT_EQ(question.buttons, ui::Msg::Buttons::YesNo);
-        EXPECT_EQ(asked.back().text, "Database has been updated.");
+        // Only what was done is reported.
+        EXPECT_EQ(asked.back().text, answer == ui::Msg::Answer::Yes
+                                         ? "Database has been updated."
+                                         : "Database has been updated.\n\nThese fields were not made mandatory: Label.");
         EXPECT_EQ(field("Widgets", "Label").required, answer == ui::Msg::Answer::Yes);
     }
     // A column already mandatory is not asked about again.

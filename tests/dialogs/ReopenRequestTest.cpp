@@ -71,19 +71,15 @@ TEST_F(ReopenTest, MovesTheRowWithEveryColumnInPlace)
     EXPECT_DOUBLE_EQ(listing.grid->ColumnWidth(7), 2400);
 }
 
-TEST_F(ReopenTest, ANumberAlreadyOutstandingIsNotReplaced)
+TEST_F(ReopenTest, ANumberAlreadyOutstandingIsReplacedByTheCompletedRow)
 {
     m_db->Execute("INSERT INTO Current_Requests (RequestNo, Status, Description) VALUES (123, 'Open', 'new work')");
-    const QStringList current = Row("Current_Requests", 123);
     const QStringList completed = Row("Completed_Requests", 123);
-    script.Answer(ui::Msg::Answer::Ok);
-    EXPECT_FALSE(ReopenRequest(listing));
-    ASSERT_EQ(script.Messages().size(), 1u);
-    EXPECT_EQ(script.Messages()[0].title, "Re-Open Closed Request");
-    EXPECT_EQ(script.Messages()[0].text,
-              "Request number: 123 is already in the Current_Requests table.\n\nRe-open process cancelled.");
-    EXPECT_EQ(Row("Current_Requests", 123), current);
-    EXPECT_EQ(Row("Completed_Requests", 123), completed);
+    EXPECT_TRUE(ReopenRequest(listing));
+    EXPECT_TRUE(script.Messages().empty());
+    EXPECT_EQ(Row("Current_Requests", 123), completed);
+    EXPECT_EQ(count("Current_Requests", "RequestNo = 123"), 1);
+    EXPECT_TRUE(Row("Completed_Requests", 123).isEmpty());
 }
 
 TEST_F(ReopenTest, NoCurrentRowDoesNothing)

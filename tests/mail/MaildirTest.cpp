@@ -246,7 +246,7 @@ TEST_F(MaildirTest, OneRecipientRoad)
 
     mail::TransportConfig broken = c;
     broken.mailRoot.clear();
-    const mail::VimResult unusable = mail::vimSendMail(broken, QStringLiteral("ops@example.org"), {}, {}, {});
+    const mail::VimResult unusable = mail::vimSendMail(broken, QStringLiteral("ops@example.org"), {}, {}, QString());
     EXPECT_EQ(unusable.callError.number, mail::err::NotConfigured);
 }
 

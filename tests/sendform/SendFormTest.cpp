@@ -276,59 +276,46 @@ TEST_F(SendFormTest, BracketInAddressAndPreviewBothOpenTheDialog)
 
 TEST_F(SendFormTest, MailTypeChoosesTheRoad)
 {
-    // "" is "No EMail Facilities": nothing is sent, quietly for a notice.
-    orvane::deskSettings().MailType.clear();
-    auto quiet = loadForm(1, QStringLiteral("u1@example.org"));
-    EXPECT_FALSE(quiet->SendCurrentMessage());
-    EXPECT_FALSE(quiet->IsLoaded());
-    EXPECT_TRUE(inbox(QStringLiteral("u1@example.org")).isEmpty());
-
-    // Lower-case "vim" is not the VIM road.
-    orvane::deskSettings().MailType = QStringLiteral("vim");
-    auto full = loadForm(1, QStringLiteral("u1@example.org"));
-    EXPECT_TRUE(full->SendCurrentMessage());
-    EXPECT_EQ(full->Destination()->text(), QStringLiteral("U1 [smtp:u1@example.org]"));
-    EXPECT_EQ(inbox(QStringLiteral("u1@example.org")).size(), 1);
+    // Only "VIM" exactly is the VIM road: "" and lower-case "vim" take the
+    // configured transport, also for a notice sent with no window shown.
+    for (const QString& type : {QString(), QStringLiteral("vim")}) {
+        SCOPED_TRACE(type.toStdString());
+        orvane::deskSettings().MailType = type;
+        const int before = inbox(QStringLiteral("u1@example.org")).size();
+        auto full = loadForm(1, QStringLiteral("u1@example.org"));
+        EXPECT_TRUE(full->SendCurrentMessage());
+        EXPECT_FALSE(full->IsLoaded());
+        EXPECT_EQ(full->Destination()->text(), QStringLiteral("U1 [smtp:u1@example.org]"));
+        EXPECT_EQ(inbox(QStringLiteral("u1@example.org")).size(), before + 1);
+    }
+    EXPECT_TRUE(script.Messages().empty());
 }
 
-TEST_F(SendFormTest, NoFacilitiesSaysSoWhenTheUserPressedSend)
+TEST_F(SendFormTest, AnEmptyMailTypeSendsWhenTheUserPressedSend)
 {
     orvane::deskSettings().MailType.clear();
-    script.Answer(ui::Msg::Answer::Ok);
     auto form = loadForm(1, QStringLiteral("u1@example.org"));
     form->show();
     form->findChild<QPushButton*>(QStringLiteral("Sendf"))->click();
-    ASSERT_EQ(script.Messages().size(), 1u);
-    EXPECT_EQ(script.Messages()[0].title, QStringLiteral("Send Message"));
-    EXPECT_TRUE(inbox(QStringLiteral("u1@example.org")).isEmpty());
+    EXPECT_TRUE(script.Messages().empty());
+    EXPECT_EQ(inbox(QStringLiteral("u1@example.org")).size(), 1);
 }
 
-TEST_F(SendFormTest, VimRoadSendsOneAttachmentAndSaysSo)
+TEST_F(SendFormTest, VimRoadSendsEveryAttachmentAndAsksNothing)
 {
     orvane::deskSettings().MailType = QStringLiteral("VIM");
-    // Cancel at the warning: nothing goes out.
-    script.Answer(ui::Msg::Answer::Cancel);
-    auto cancelled = loadForm(0, QStringLiteral("ops@example.org"));
-    cancelled->AttachmentList()->addItem(file(QStringLiteral("a.txt"), "A"));
-    cancelled->AttachmentList()->addItem(file(QStringLiteral("b.txt"), "B"));
-    EXPECT_FALSE(cancelled->SendCurrentMessage());
-    EXPECT_TRUE(inbox(QStringLiteral("ops@example.org")).isEmpty());
-    ASSERT_EQ(script.Messages().size(), 1u);
-    EXPECT_EQ(script.Messages()[0].title, QStringLiteral("Send VIM Mail"));
-    EXPECT_EQ(script.Messages()[0].buttons, ui::Msg::Buttons::OkCancel);
-
-    // OK: the current entry goes, alone.
-    script.Answer(ui::Msg::Answer::Ok);
     auto form = loadForm(0, QStringLiteral("ops@example.org"));
     form->AttachmentList()->addItem(file(QStringLiteral("a.txt"), "A"));
     form->AttachmentList()->addItem(file(QStringLiteral("b.txt"), "B"));
     form->AttachmentList()->setCurrentIndex(1);
     EXPECT_TRUE(form->SendCurrentMessage());
+    EXPECT_TRUE(script.Messages().empty());
     EXPECT_EQ(form->Destination()->text(), QStringLiteral("ops@example.org"));
     const auto got = inbox(QStringLiteral("ops@example.org"));
     ASSERT_EQ(got.size(), 1);
-    ASSERT_EQ(got[0].attachments.size(), 1);
-    EXPECT_EQ(got[0].attachments[0].data, QByteArray("B"));
+    ASSERT_EQ(got[0].attachments.size(), 2);
+    EXPECT_EQ(got[0].attachments[0].data, QByteArray("A"));
+    EXPECT_EQ(got[0].attachments[1].data, QByteArray("B"));
     EXPECT_EQ(got[0].noteText, QStringLiteral("Requested: now\r\nPriority: 1"));
 }
 
