@@ -46,10 +46,9 @@ bool SendNotice(const Notice& notice, QWidget* parent, const AuditWriter& audit)
         if (form && form->IsLoaded())
             form->UnloadForm();
     } else {
+        // An empty MailType is the configured transport too; a failure is
+        // reported by the send itself.
         form->SendCurrentMessage();
-        // A workstation without mail says nothing from the hidden window.
-        if (!sent && deskSettings().MailType.isEmpty())
-            ui::Msg::Warn(parent, NoMailFacilitiesText(), QLatin1String(orvane::kSendMessageTitle));
     }
     if (sent && notice.auditType != 0 && audit)
         audit(notice.auditType);

@@ -115,7 +115,13 @@ TEST_F(NoticeMailTest, UnsentNoticesRecordNothing)
         const char* messageStart;
     };
     const std::vector<Row> rows = {
-        {"no mail facilities", QString(), {}, "The message was not sent: no mail facilities are set up"},
+        {"empty mail type, server not there", QString(),
+         {{QStringLiteral("Transport"), QStringLiteral("smtp")},
+          {QStringLiteral("SmtpHost"), QStringLiteral("127.0.0.1")},
+          {QStringLiteral("SmtpPort"), QString::number(unusedPort())},
+          {QStringLiteral("SmtpSecurity"), QStringLiteral("none")},
+          {QStringLiteral("Timeout"), QStringLiteral("5")}},
+         "An error occurred trying to send current MAPI message.\n\n"},
         {"server not there", QStringLiteral("MAPI"),
          {{QStringLiteral("Transport"), QStringLiteral("smtp")},
           {QStringLiteral("SmtpHost"), QStringLiteral("127.0.0.1")},
