@@ -104,6 +104,11 @@ void ReadRestriction::Check(const QString& jetSqlOrTable)
     } else {
         sql = m_database.TranslateSql(source);
     }
+    m_checking = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{m_checking};
     detail::Statement compiled(m_database.handle(), sql);
 }
 
@@ -122,11 +127,11 @@ int ReadRestriction::Decide(int action, const char* a, const char* b, const char
     };
     switch (action) {
     case SQLITE_SELECT:
-        if (++m_selects > 1 && m_rules.singleSelect)
+        if (++m_selects > 1 && m_rules.singleSelect && m_checking)
             return refuse(QString::fromLatin1(kSubSelect));
         return SQLITE_OK;
     case SQLITE_RECURSIVE:
-        return m_rules.singleSelect ? refuse(QString::fromLatin1(kSubSelect)) : SQLITE_OK;
+        return m_rules.singleSelect && m_checking ? refuse(QString::fromLatin1(kSubSelect)) : SQLITE_OK;
     case SQLITE_READ: {
         if (Is(c, "temp") || IsSchemaTable(a))
             return SQLITE_OK;

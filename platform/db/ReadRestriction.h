@@ -21,8 +21,9 @@ constexpr int NoReadPermission = 3112;   // a read restriction refused the state
 //   given, the first table a statement reads becomes the one table allowed;
 // - nothing is written, attached, altered or set by pragma (the layer's own
 //   look-ups at the schema stay possible);
-// - with singleSelect, a statement holds exactly one SELECT: no sub-select,
-//   compound select or common table expression;
+// - with singleSelect, the statement given to Check holds exactly one
+//   SELECT: no sub-select, compound select or common table expression (the
+//   layer's own statements that wrap it, compiled later, are not counted);
 // - with functions set, only the SQL functions named there may be called.
 // A refused statement fails to compile with err::NoReadPermission and
 // Jet's text naming what was refused.
@@ -69,6 +70,7 @@ private:
     QStringList m_read;
     QString m_refused;   // what the last refusal was about
     bool m_refusedNow = false;   // the statement being compiled was refused
+    bool m_checking = false;     // compiling the statement given to Check
     int m_selects = 0;   // SELECTs in the statement being compiled
 };
 

@@ -29,6 +29,7 @@ protected:
     {
         db::ReadRestriction restriction(*m_db, rules);
         return ErrorOf([&] {
+            restriction.Check(sql);
             auto rs = m_db->OpenRecordset(sql, db::RecordsetType::Dynaset);
             int n = 0;
             for (; !rs->AtEOF(); rs->MoveNext())
