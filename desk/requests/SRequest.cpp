@@ -1,9 +1,11 @@
 #include "desk/requests/SRequest.h"
 
+#include "desk/requests/RequestActivities.h"
 #include "common/DeskSettings.h"
 #include "common/RecordToolTip.h"
 #include "common/Session.h"
 #include "common/SurveyOption.h"
+#include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Recordset.h"
 #include "ui/BoundLabel.h"
@@ -93,7 +95,31 @@ SRequest::~SRequest() = default;
 
 void SRequest::ShowAllRecords()
 {
+    // The grids show their own rows, not the requests the binding gave them.
+    try {
+        if (auto database = Data1()->Database()) {
+            m_data2->SetRecordSource(requests::ActivityListSql());
+            m_data2->SetRecordset(database->OpenRecordset(requests::ActivityListSql(), db::RecordsetType::Dynaset, {0}));
+            m_data3->SetRecordSource(QStringLiteral("SELECT * FROM ITEMS"));
+            m_data3->Refresh();
+        }
+    } catch (const db::Error&) {
+    }
     ShowAllRequests();
+}
+
+void SRequest::LoadActivities()
+{
+    auto database = Data1()->Database();
+    if (!database)
+        return;
+    qint64 number = 0;
+    try {
+        if (db::Recordset* rs = Data1()->Recordset(); rs && rs->IsOpen() && !IsAdding() && !rs->AtBOF() && !rs->AtEOF())
+            number = rs->Value(QStringLiteral("RequestNo")).toLongLong();
+        m_data2->SetRecordset(database->OpenRecordset(requests::ActivityListSql(), db::RecordsetType::Dynaset, {number}));
+    } catch (const db::Error&) {
+    }
 }
 
 void SRequest::ShowAllRequests()
@@ -148,6 +174,8 @@ void SRequest::RecordShown()
     m_drawnNumber = 0;
     m_requested->setReadOnly(!IsAdding());
     const int tab = m_tabs->currentIndex();
+    if (tab == 2)
+        LoadActivities();
     if (tab == 2 || tab == 5)
         emit TabShown(tab);
     try {

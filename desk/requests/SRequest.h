@@ -68,6 +68,8 @@ public:
     bool AllocationNoticeSent = false;
     // A record is new while its RequestNo label is empty.
     bool IsNewRecord() const;
+    // The activity grid on the current request's activities.
+    void LoadActivities();
 
     // Controls above the tabs.
     ui::BoundLabel* RequestNo() const { return m_requestNo; }

@@ -185,6 +185,8 @@ void SRequest::LinkObject()
 void SRequest::TabClicked(int index)
 {
     ui::WaitCursor wait;
+    if (index == 2)
+        LoadActivities();
     emit TabShown(index);
 }
 

@@ -354,14 +354,13 @@ QWidget* SRequest::BuildInventoryTab()
     m_grid2->SetAllowUpdate(false);
     KeepGridLayout(m_grid2, QStringLiteral("Request_Items"));
     static const char* captions[4] = {"All Items", "Items at Location", "Items at Department", "Items Allocated to User"};
-    auto* options = new QHBoxLayout;
+    auto* options = new QGridLayout;
     for (int i = 0; i < 4; ++i) {
         m_inventoryOption[size_t(i)] = new QRadioButton(QString::fromLatin1(captions[i]), tab);
         m_inventoryOption[size_t(i)]->setObjectName(QStringLiteral("InventoryOption(%1)").arg(i));
-        options->addWidget(m_inventoryOption[size_t(i)]);
+        options->addWidget(m_inventoryOption[size_t(i)], i / 2, i % 2);
     }
     m_inventoryOption[0]->setChecked(true);
-    options->addStretch(1);
 
     grid->addWidget(FieldLabel(tab, QStringLiteral("&Item Id:"), m_itemId), 0, 0);
     grid->addWidget(m_itemId, 0, 1);

@@ -474,3 +474,22 @@ TEST_F(SRequestTest, TheListingsReachTheWindowThroughItsRegisteredLink)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SRequestTest, TheActivityGridShowsTheCurrentRequestsActivities)
+{
+    execute("INSERT INTO Request_Activities (RequestNo, ActNo, Description) VALUES (2, 1, 'Swapped cable')");
+    execute("INSERT INTO Request_Activities (RequestNo, ActNo, Description) VALUES (3, 1, 'Called user')");
+    execute("INSERT INTO Request_Activities (RequestNo, ActNo, Description) VALUES (3, 2, 'Rebooted')");
+    SRequest& w = open();
+    EXPECT_EQ(w.TDBGrid1()->model()->rowCount(), 0);   // not loaded before the tab is shown
+    w.SSTab1()->setCurrentIndex(2);
+    EXPECT_EQ(w.TDBGrid1()->model()->rowCount(), 2);
+    w.Data1()->MovePrevious();
+    ASSERT_EQ(w.TDBGrid1()->model()->rowCount(), 1);
+    const int description = w.TDBGrid1()->ColumnIndex("Description");
+    EXPECT_EQ(w.TDBGrid1()->CellText(0, description), "Swapped cable");
+}
+
+} // namespace
