@@ -5,6 +5,7 @@
 #include "db/GroupTally.h"
 #include "db/JetSql.h"
 #include "db/JetValue.h"
+#include "db/ReadRestriction.h"
 #include "db/Recordset.h"
 #include "db/TableDef.h"
 
@@ -373,6 +374,13 @@ CrossReferenceOutcome CalculateCrossReference(db::Database& connection, const Cr
                                    JetName(table));
             if (!condition.isEmpty())
                 sql += QStringLiteral(" WHERE ") + condition;
+            // The user's condition runs only as one read of the two request
+            // tables: the engine refuses anything else, whatever the text.
+            db::ReadRestriction::Rules rules;
+            rules.tables = {QStringLiteral("Completed_Requests"), QStringLiteral("Current_Requests")};
+            rules.singleSelect = true;
+            db::ReadRestriction guard(connection, rules);
+            guard.Check(sql);
             auto rs = connection.OpenRecordset(sql, db::RecordsetType::Snapshot);
             if (rs->AtEOF())
                 continue;

@@ -158,13 +158,19 @@ TEST_F(CrossReferenceTest, DateAxisListsTheDaysInDateOrder)
 
 TEST_F(CrossReferenceTest, BadCriteriaFailWithoutAResult)
 {
-    for (const char* criteria : {"  \r\n  ", "1 = 0) UNION SELECT [UserId], [UserPassword], 1 FROM [System_Users] WHERE (1 = 1", "[Nothing] = 1"}) {
+    for (const char* criteria : {"  \r\n  ", "1 = 0) UNION SELECT [UserId], [UserPassword], 1 FROM [System_Users] WHERE (1 = 1",
+                                 "[Nothing] = 1", "[UserId] In (SELECT [UserId] FROM [System_Users])"}) {
         SCOPED_TRACE(criteria);
         const auto outcome = stats::CalculateCrossReference(
             *m_db, {Priorities(), Statuses(), CalcType::Count, QStringLiteral("HoursWorked"), QString::fromLatin1(criteria)});
         EXPECT_EQ(outcome.status, stats::CrossReferenceOutcome::Status::QueryFailed);
         EXPECT_FALSE(outcome.errorText.isEmpty());
     }
+    // The engine itself refuses a read of any other table inside the condition.
+    const auto outcome = stats::CalculateCrossReference(
+        *m_db, {Priorities(), Statuses(), CalcType::Count, QStringLiteral("HoursWorked"),
+                QStringLiteral("[UserId] In (SELECT [UserId] FROM [System_Users])")});
+    EXPECT_EQ(outcome.errorText, "Record(s) can't be read; no read permission on 'System_Users'.");
 }
 
 TEST(CriteriaQueryTest, GroupsAtEveryAnd)
