@@ -186,6 +186,14 @@ bool Responder::EnsureServerTables(QString& cause)
         cause = QStringLiteral("An error occurred while opening the %1 table: ").arg(table) + e.text();
         return false;
     }
+    try {
+        m_processed = m_db->OpenRecordset(kProcessedTable, db::RecordsetType::Table);
+        m_processed->SetIndex(QStringLiteral("PrimaryKey"));
+        m_outbox = m_db->OpenRecordset(kOutboxTable, db::RecordsetType::Table);
+    } catch (const db::Error& e) {
+        cause = QStringLiteral("An error occurred while opening the %1 table: ").arg(kProcessedTable) + e.text();
+        return false;
+    }
     // Outbox keys name mail files in mailboxes that several servers may
     // share: the database's folder and the own address keep them apart.
     m_instance = QString::fromLatin1(
@@ -206,7 +214,7 @@ bool Responder::EnsureServerTables(QString& cause)
 
 void Responder::CloseServerTables()
 {
-    for (auto* rs : {&m_requests, &m_activities, &m_templates, &m_templateActivities, &m_counters}) {
+    for (auto* rs : {&m_requests, &m_activities, &m_templates, &m_templateActivities, &m_counters, &m_processed, &m_outbox}) {
         try {
             if (*rs)
                 (*rs)->Close();
@@ -261,6 +269,8 @@ void Responder::ProcessInbox()
     if (!lock.Acquired() || !m_db)
         return;
     Status(QStringLiteral("Retrieving messages from Inbox..."));
+    m_senders.clear();
+    m_nextOutboxId = 0;
     QStringList ids;
     m_mailbox.ListUnread(ids);  // a failed listing is a pass without mail
     const qint64 limit = qint64(std::max(1, m_params.MaxMessageMB)) * 1024 * 1024;
@@ -294,15 +304,16 @@ void Responder::ProcessInbox()
 
 bool Responder::IsRemembered(const QString& key)
 {
-    auto rs = m_db->OpenRecordset(QStringLiteral("SELECT MessageKey FROM [%1] WHERE MessageKey = ?").arg(kProcessedTable),
-                                  db::RecordsetType::Snapshot, {key});
-    return !rs->AtEOF();
+    m_processed->Seek(QStringLiteral("="), key);
+    return !m_processed->NoMatch();
 }
 
 void Responder::Remember(const QString& key)
 {
-    m_db->Execute(QStringLiteral("INSERT INTO [%1] (MessageKey, Processed) VALUES (?, ?)").arg(kProcessedTable),
-                  {key, Now()});
+    m_processed->AddNew();
+    m_processed->SetValue(0, key);
+    m_processed->SetValue(1, Now());
+    m_processed->Update();
 }
 
 void Responder::DropExpired()
@@ -413,7 +424,7 @@ void Responder::HandleMessage(const mail::IncomingMessage& message)
     } catch (const db::Error&) {
         // Locked or failed commit: everything of this message was rolled
         // back; it stays unread and comes again at the next pass.
-        for (auto* rs : {m_requests.get(), m_activities.get(), m_counters.get()})
+        for (auto* rs : {m_requests.get(), m_activities.get(), m_counters.get(), m_processed.get(), m_outbox.get()})
             if (rs)
                 CancelEdit(*rs);
         undo();
@@ -482,6 +493,20 @@ std::optional<Responder::Sender> Responder::FindSender(const mail::IncomingMessa
     const QString address = message.originatorAddress.trimmed();
     if (address.isEmpty())
         return std::nullopt;
+    // Within one pass a sender is looked up once: the desk's changes to
+    // Users count from the next pass.
+    const QString cacheKey = address.toLower();
+    if (const auto cached = m_senders.constFind(cacheKey); cached != m_senders.cend())
+        return *cached;
+    std::optional<Sender> found = LookUpSender(address);
+    if (m_senders.size() > 10000)
+        m_senders.clear();
+    m_senders.insert(cacheKey, found);
+    return found;
+}
+
+std::optional<Responder::Sender> Responder::LookUpSender(const QString& address)
+{
     auto rs = m_db->OpenRecordset(QStringLiteral("SELECT * FROM Users WHERE MailAddress = ? ORDER BY UserId"),
                                   db::RecordsetType::Snapshot, {address});
     if (rs->AtEOF())
@@ -875,15 +900,26 @@ void Responder::QueueMail(const QString& kind, const QString& name, const QStrin
 {
     if (address.trimmed().isEmpty() || m_withholdReplies)
         return;
-    auto last = m_db->OpenRecordset(QStringLiteral("SELECT Max(OutboxId) FROM [%1]").arg(kOutboxTable),
-                                    db::RecordsetType::Snapshot);
-    const qint64 id = (last->AtEOF() ? 0 : last->Value(0).toLongLong()) + 1;
-    last.reset();
-    m_db->Execute(QStringLiteral("INSERT INTO [%1] (OutboxId, Kind, RecipientName, Address, AddressKey, Subject, Body, "
-                                 "RequestNo, Queued, Attempts) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)")
-                      .arg(kOutboxTable),
-                  {id, kind, name.left(255), address.trimmed().left(255), address.trimmed().toLower().left(255),
-                   subject.left(255), body, requestNo > 0 ? QVariant(requestNo) : QVariant(), Now()});
+    // Passes never overlap, so the last number is read once a pass.
+    if (m_nextOutboxId == 0) {
+        auto last = m_db->OpenRecordset(QStringLiteral("SELECT Max(OutboxId) FROM [%1]").arg(kOutboxTable),
+                                        db::RecordsetType::Snapshot);
+        m_nextOutboxId = (last->AtEOF() ? 0 : last->Value(0).toLongLong()) + 1;
+    }
+    auto& rs = *m_outbox;
+    rs.AddNew();
+    rs.SetValue(QStringLiteral("OutboxId"), m_nextOutboxId);
+    rs.SetValue(QStringLiteral("Kind"), kind);
+    rs.SetValue(QStringLiteral("RecipientName"), name.left(255));
+    rs.SetValue(QStringLiteral("Address"), address.trimmed().left(255));
+    rs.SetValue(QStringLiteral("AddressKey"), address.trimmed().toLower().left(255));
+    rs.SetValue(QStringLiteral("Subject"), subject.left(255));
+    rs.SetValue(QStringLiteral("Body"), body);
+    rs.SetValue(QStringLiteral("RequestNo"), requestNo > 0 ? QVariant(requestNo) : QVariant());
+    rs.SetValue(QStringLiteral("Queued"), Now());
+    rs.SetValue(QStringLiteral("Attempts"), 0);
+    rs.Update();
+    ++m_nextOutboxId;
 }
 
 bool Responder::FailureNoticeAllowed(const QString& address)

@@ -7,6 +7,7 @@
 #include "db/TableDef.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <array>
 #include <functional>
@@ -137,6 +138,7 @@ private:
     QDateTime MessageTime(const mail::IncomingMessage& message) const;
 
     std::optional<Sender> FindSender(const mail::IncomingMessage& message);
+    std::optional<Sender> LookUpSender(const QString& address);
     // The refusals of a mail that must name a request: no text, no
     // "RequestNo:" line, no number in it.
     struct NumberLineReplies {
@@ -169,6 +171,9 @@ private:
     std::unique_ptr<db::Recordset> m_templates;
     std::unique_ptr<db::Recordset> m_templateActivities;
     std::unique_ptr<db::Recordset> m_counters;
+    // The server's own tables, kept open like the others.
+    std::unique_ptr<db::Recordset> m_processed;
+    std::unique_ptr<db::Recordset> m_outbox;
     db::TableDef m_requestsDef;
     db::TableDef m_activitiesDef;
     int m_templateColumns = 0;
@@ -183,7 +188,9 @@ private:
     bool m_numberPrepared = false;
     QString m_instance;                        // tells this database's outbox keys apart
     QDateTime m_lastExpiry;
-    qint64 m_outboxAtStart = 0;                // rows up to this one were queued before this start
+    qint64 m_outboxAtStart = 0;
+    qint64 m_nextOutboxId = 0;                 // 0: read at the first row of a pass
+    QHash<QString, std::optional<Sender>> m_senders;  // of this pass, by lower-case address                // rows up to this one were queued before this start
 };
 
 } // namespace orvane

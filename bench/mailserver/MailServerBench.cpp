@@ -1,41 +1,31 @@
 // New requests from mail per second, on a database that already holds
-// 20,000 outstanding requests. Run by hand:
+// 20,000 outstanding requests, through a real Maildir inbox with
+// confirmations on and off; and the resident memory of one pass over
+// 20,000 mail files. Run by hand (from a folder on a real disk: the
+// mailboxes are made under the current folder):
 //   cmake -DORVANE_BENCH=ON ... && ninja bench_mailserver && ./bench/mailserver/bench_mailserver
 #include "common/Schema.h"
 #include "common/Session.h"
 #include "db/Database.h"
 #include "mailserver/Responder.h"
+#include "mailserver/ServerMailbox.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <fstream>
+#include <string>
 
 namespace {
 
-class BenchMailbox : public orvane::ServerMailbox {
-public:
-    QList<mail::IncomingMessage> inbox;
-    int sent = 0;
-    mail::Status SignOn() override { return mail::Status::success(); }
-    void SignOff() override {}
-    bool IsSignedOn() const override { return true; }
-    mail::Status FetchUnread(QList<mail::IncomingMessage>& out) override
-    {
-        out = std::exchange(inbox, {});
-        return mail::Status::success();
-    }
-    mail::Status MarkProcessed(const mail::IncomingMessage&) override { return mail::Status::success(); }
-    mail::Status Send(const mail::OutgoingMessage&) override
-    {
-        ++sent;
-        return mail::Status::success();
-    }
-    QString OwnAddress() const override { return QStringLiteral("helpdesk@example.org"); }
-};
+const QString kOwn = QStringLiteral("helpdesk@example.org");
 
 struct World {
-    QTemporaryDir dir;
+    QTemporaryDir dir{QDir::currentPath() + QStringLiteral("/mailbench-XXXXXX")};
     std::shared_ptr<db::Database> database;
 
     World()
@@ -59,46 +49,119 @@ struct World {
         database->Execute(QStringLiteral("INSERT INTO Counters (FileName, LastNumber) VALUES ('Current_Requests', 20000)"));
         tx.Commit();
     }
+
+    QString MailRoot() const { return dir.filePath(QStringLiteral("Mail")); }
+
+    // Mail files as a delivery leaves them in the server's new/.
+    void Deliver(int from, int count)
+    {
+        const QString folder = MailRoot() + QLatin1Char('/') + kOwn;
+        for (const char* sub : {"tmp", "new", "cur"})
+            QDir().mkpath(folder + QLatin1Char('/') + QLatin1String(sub));
+        for (int n = from; n < from + count; ++n) {
+            QFile f(folder + QStringLiteral("/new/%1.B%2.bench").arg(1700000000 + n).arg(n));
+            f.open(QIODevice::WriteOnly);
+            f.write(QStringLiteral("From: User %1 <user%1@example.org>\r\nTo: %2\r\nSubject: New Request\r\n"
+                                   "Message-ID: <bench%3@example.org>\r\nDate: Thu, 02 May 2024 16:45:30 +0000\r\n"
+                                   "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n"
+                                   "Printer %3 jammed on tray 2\r\n")
+                        .arg(n % 200)
+                        .arg(kOwn)
+                        .arg(n)
+                        .toUtf8());
+        }
+    }
+
+    mail::TransportConfig Config() const
+    {
+        mail::TransportConfig c;
+        c.kind = mail::TransportKind::Maildir;
+        c.mailRoot = MailRoot();
+        c.address = kOwn;
+        return c;
+    }
 };
 
-void NewRequestsFromMail(benchmark::State& state)
+orvane::ResponderParams Params(bool confirmation)
 {
-    World world;
-    BenchMailbox mailbox;
     orvane::ResponderParams params;
+    params.User = kOwn;
     params.Header = {QStringLiteral("New Request"), QStringLiteral("Status Enquiry"), QStringLiteral("Request Update"),
                      QStringLiteral("New Activity")};
-    params.Confirmation = true;
-    params.SearchBody = state.range(0) != 0;
+    params.Confirmation = confirmation;
+    return params;
+}
+
+long StatusKb(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0)
+            return std::stol(line.substr(std::string(field).size()));
+    }
+    return 0;
+}
+
+// Passes of 2,000 mails each through the Maildir inbox; the replies of
+// each pass are delivered into the senders' mailboxes and made durable.
+void MaildirPass(benchmark::State& state)
+{
+    World world;
+    orvane::TransportMailbox mailbox(world.Config(), QString());
+    if (!mailbox.SignOn().ok()) {
+        state.SkipWithError("no Maildir");
+        return;
+    }
+    orvane::ResponderParams params = Params(state.range(0) != 0);
     orvane::Responder server(mailbox, params);
     QString cause;
     if (!server.OpenServerTables(world.database, cause)) {
         state.SkipWithError(cause.toStdString().c_str());
         return;
     }
-    const int perPass = 100;
+    const int perPass = 2000;
     int next = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        for (int i = 0; i < perPass; ++i, ++next) {
-            mail::IncomingMessage m;
-            m.id = QString::number(next);
-            m.messageId = QStringLiteral("bench%1@example.org").arg(next);
-            m.originatorAddress = QStringLiteral("user%1@example.org").arg(next % 200);
-            m.subject = QStringLiteral("New Request");
-            m.noteText = params.SearchBody
-                ? QStringLiteral("Description:Printer %1 jammed\r\nPriority:2\r\nNotes:tray 2\r\n").arg(next)
-                : QStringLiteral("Printer %1 jammed on tray 2").arg(next);
-            m.dateReceived = QDateTime::currentDateTime();
-            mailbox.inbox.append(m);
-        }
+        world.Deliver(next, perPass);
+        next += perPass;
         state.ResumeTiming();
         server.ProcessInbox();
     }
     state.SetItemsProcessed(state.iterations() * perPass);
     state.counters["requests_in_db"] = double(20000 + next);
 }
-BENCHMARK(NewRequestsFromMail)->Arg(0)->Arg(1)->ArgNames({"field_lines"})->Unit(benchmark::kMillisecond);
+BENCHMARK(MaildirPass)->Arg(0)->Arg(1)->ArgNames({"confirmation"})->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// One pass over 20,000 waiting mails with confirmations: the peak resident
+// memory of the process during it, beside what it held before.
+void MaildirPassOf20000(benchmark::State& state)
+{
+    World world;
+    orvane::TransportMailbox mailbox(world.Config(), QString());
+    if (!mailbox.SignOn().ok()) {
+        state.SkipWithError("no Maildir");
+        return;
+    }
+    orvane::ResponderParams params = Params(true);
+    orvane::Responder server(mailbox, params);
+    QString cause;
+    if (!server.OpenServerTables(world.database, cause)) {
+        state.SkipWithError(cause.toStdString().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        world.Deliver(0, 20000);
+        state.counters["rss_before_kb"] = double(StatusKb("VmRSS:"));
+        state.ResumeTiming();
+        server.ProcessInbox();
+    }
+    state.counters["peak_rss_kb"] = double(StatusKb("VmHWM:"));
+    state.SetItemsProcessed(state.iterations() * 20000);
+}
+BENCHMARK(MaildirPassOf20000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
