@@ -206,6 +206,28 @@ TEST_F(ListingWindowTest, TheLoginFilterIsABoundValue)
     EXPECT_EQ(listing->TDBGrid1()->model()->rowCount(), 1);
 }
 
+TEST_F(ListingWindowTest, AFilterUnderTheUserSupportLoginKeepsItsRestriction)
+{
+    addRequest("Current_Requests", 1, "Ann", "Mine");
+    addRequest("Current_Requests", 2, "Bob", "Not mine");
+    addRequest("Current_Requests", 3, "Ann", "Mine too");
+    session().LoginFilterField = "Personnel";
+    session().LoginFilterValue = "Ann";
+    session().TablesAccess = 0;
+    TableListing* listing = openListing("Current_Requests", "Outstanding Service Requests",
+                                        "SELECT * FROM [Current_Requests] WHERE [Personnel] = ? ORDER BY [RequestNo]",
+                                        {QStringLiteral("Ann")});
+    EXPECT_EQ(countShown(listing), "2");
+    // Criteria that would widen the rows stay inside the restriction.
+    filterWith(listing, "[RequestNo] > 0 Or [Personnel] = 'Bob'");
+    EXPECT_EQ(countShown(listing), "2");
+    EXPECT_TRUE(listing->Data1()->Caption().endsWith("And ([Personnel] = 'Ann') Order By [RequestNo]"))
+        << listing->Data1()->Caption().toStdString();
+    // An empty run lists the login's rows again, not every row.
+    filterWith(listing, "");
+    EXPECT_EQ(countShown(listing), "2");
+}
+
 TEST_F(ListingWindowTest, TheCountComesBackAfterARefreshThatSeesOtherUsersRows)
 {
     addRequest("Current_Requests", 1, "Ann", "One");
