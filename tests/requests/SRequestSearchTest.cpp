@@ -91,9 +91,11 @@ TEST_F(SRequestSearchTest, AStatementThatWritesIsRefusedAndNothingIsDeleted)
     filterWith("NoSuchFunction([Status]) = 1");
     QStringList told;
     correctWith("DELETE FROM Current_Requests", &told);
+    correctWith("Select * From [System_Users]", &told);
     correctWith("", &told);
     w.toolbutton(3)->click();
-    ASSERT_EQ(told.size(), 2);
+    ASSERT_EQ(told.size(), 3);
+    EXPECT_TRUE(told[2].contains("no read permission on 'System_Users'")) << told[2].toStdString();
     EXPECT_EQ(count("Current_Requests"), 3);
     EXPECT_EQ(w.Data1()->Caption(), "");
     EXPECT_EQ(numbers(w), (QStringList{"1", "2", "3"}));
