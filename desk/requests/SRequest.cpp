@@ -1,4 +1,5 @@
 #include "desk/requests/SRequest.h"
+#include "desk/requests/SRequestWork.h"
 
 #include "desk/requests/RequestActivities.h"
 #include "common/DeskSettings.h"
@@ -227,6 +228,7 @@ void SRequest::ConnectFeatures()
     // Each feature of the request work (allocation, times and cost,
     // activities, notices, users, items, templates, links...) connects its
     // handlers here, one call each, from its own file.
+    ConnectRequestWork(*this);
 }
 
 } // namespace orvane

@@ -1,0 +1,465 @@
+#include "desk/requests/SRequestWork.h"
+
+#include "common/DeskSettings.h"
+#include "common/Session.h"
+#include "db/JetValue.h"
+#include "db/Recordset.h"
+#include "desk/requests/Activity.h"
+#include "desk/requests/RequestActivities.h"
+#include "desk/requests/RequestAllocation.h"
+#include "desk/requests/RequestCost.h"
+#include "desk/requests/RequestMail.h"
+#include "desk/requests/RequestTimes.h"
+#include "desk/requests/SRequest.h"
+#include "ui/BoundCheck.h"
+#include "ui/BoundCombo.h"
+#include "ui/BoundLabel.h"
+#include "ui/BoundMemo.h"
+#include "ui/BoundText.h"
+#include "ui/DataControl.h"
+#include "ui/Grid.h"
+#include "ui/Msg.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+namespace orvane {
+
+namespace {
+
+QString now()
+{
+    return db::jet::Format(QDateTime::currentDateTime(), QStringLiteral("General Date"));
+}
+
+std::shared_ptr<db::Database> databaseOf(const SRequest& window)
+{
+    if (auto d = window.Data1()->Database())
+        return d;
+    return session().AppDatabase;
+}
+
+void idle(const std::shared_ptr<db::Database>& database)
+{
+    try {
+        if (database)
+            database->Idle();
+    } catch (const db::Error&) {
+    }
+}
+
+} // namespace
+
+void ConnectRequestWork(SRequest& window)
+{
+    new SRequestWork(window);
+}
+
+SRequestWork::SRequestWork(SRequest& window)
+    : QObject(&window)
+    , m_window(window)
+{
+    setObjectName(QStringLiteral("SRequestWork"));
+    SRequest* w = &window;
+    // Allocate tab. The allocation follows a choice from the list, or a name
+    // typed in full once the box is left, never each keystroke.
+    connect(w->Personnel(), &QComboBox::activated, this, [this] { AllocateToPerson(true); });
+    if (QLineEdit* edit = w->Personnel()->lineEdit())
+        connect(edit, &QLineEdit::editingFinished, this, [this] { AllocateToPerson(false); });
+    connect(w->WorkGroup(), &QComboBox::activated, this, &SRequestWork::WorkGroupClicked);
+    connect(w->Notifyf(), &QPushButton::clicked, this, &SRequestWork::NotifyClicked);
+    connect(w->Respondf(), &QPushButton::clicked, this, &SRequestWork::RecordResponse);
+    connect(w->Priority(), &QComboBox::activated, this, &SRequestWork::PriorityClicked);
+    if (QLineEdit* edit = w->Priority()->lineEdit())
+        connect(edit, &QLineEdit::textEdited, this, &SRequestWork::PriorityChanged);
+    connect(w->Data1(), &ui::DataControl::Reposition, this, [this] {
+        ShowPriorityColour();
+        // Hours and cost in their display forms; showing is no change.
+        for (auto [box, format] : {std::pair{m_window.HoursWorked(), "0.00"}, std::pair{m_window.TotalCost(), "Currency"}}) {
+            const bool changed = box->DataChanged();
+            box->setText(db::jet::Format(box->text(), QLatin1String(format)));
+            box->SetDataChanged(changed);
+        }
+    });
+    connect(w, &SRequest::AllocationNoticeWanted, this, &SRequestWork::SendAllocationNotice);
+
+    // Activity and Close tabs.
+    connect(w, &SRequest::TabShown, this, [this](int tab) {
+        if (tab == 2)
+            LoadActivities();
+        else if (tab == 4)
+            CloseTabShown();
+    });
+    for (int i = 0; i < 3; ++i)
+        connect(w->ActivityButton(i), &QPushButton::clicked, this, [this, i] { ActivityButtonClicked(i); });
+    connect(w->TDBGrid1(), &ui::Grid::RowDoubleClicked, this, [this] { m_window.ActivityButton(1)->click(); });
+    connect(w->ResolutionCode(), &QComboBox::activated, this, &SRequestWork::ResolutionCodeClicked);
+    w->Completed()->installEventFilter(this);
+    w->HoursWorked()->installEventFilter(this);
+    w->TotalCost()->installEventFilter(this);
+
+    // Toolbar button 5: the request message.
+    connect(w, &SRequest::ToolbarFeature, this, [this](int index) {
+        if (index == 5)
+            SendRequestMessage();
+    });
+}
+
+qint64 SRequestWork::SavedRequestNo() const
+{
+    if (m_window.IsAdding())
+        return 0;
+    return StoredText(QStringLiteral("RequestNo")).toLongLong();
+}
+
+QString SRequestWork::StoredText(const QString& column) const
+{
+    try {
+        db::Recordset* rs = m_window.Data1()->Recordset();
+        if (rs && rs->IsOpen() && !rs->AtBOF() && !rs->AtEOF())
+            return rs->Text(column);
+    } catch (const db::Error&) {
+    }
+    return {};
+}
+
+// ---- Allocation, priority and response ----
+
+void SRequestWork::AllocateToPerson(bool click)
+{
+    const auto database = databaseOf(m_window);
+    if (!database)
+        return;
+    const QString person = m_window.Personnel()->currentText();
+    const requests::PersonProfile profile = requests::ReadPersonProfile(*database, person);
+    m_window.PersonnelNo()->setText(profile.telephone);
+
+    requests::AllocationVisit visit;
+    visit.lastAllocatedPerson = m_window.LastAllocatedPerson;
+    visit.noticeDue = m_window.AllocationNoticeDue;
+    visit.noticeSent = m_window.AllocationNoticeSent;
+    const QString stored = m_window.IsAdding() ? QString() : StoredText(QStringLiteral("Personnel"));
+    if (!requests::AllocationChanges(person, stored, visit))
+        return;
+
+    m_window.Allocated()->setText(now());
+    m_window.WorkGroup()->SetText(profile.workGroup);
+    WorkGroupClicked();
+    requests::TakeOverPerson(visit, person, profile);
+    m_window.LastAllocatedPerson = visit.lastAllocatedPerson;
+    m_window.AllocationNoticeDue = visit.noticeDue;
+
+    if (click && requests::AskAvailability(profile)) {
+        const auto answer = ui::Msg::Show(&m_window, requests::AvailabilityQuestion(), ui::Msg::Buttons::YesNo,
+                                          ui::Msg::Icon::Question, QLatin1String(requests::kAllocateTitle));
+        if (answer != ui::Msg::Answer::Yes)
+            m_window.Personnel()->SetText(QString());
+    }
+}
+
+void SRequestWork::WorkGroupClicked()
+{
+    if (requests::WorkGroupStampsAllocation(m_window.Allocated()->text(), m_window.WorkGroup()->currentText()))
+        m_window.Allocated()->setText(now());
+}
+
+void SRequestWork::NotifyClicked()
+{
+    SendAllocationNotice();
+    m_window.AllocationNoticeSent = true;
+}
+
+void SRequestWork::PriorityClicked()
+{
+    ShowPriorityColour();
+    const auto database = databaseOf(m_window);
+    if (!database || !m_window.EscalationId()->currentText().isEmpty())
+        return;
+    const QString e = requests::PriorityEscalationId(*database, m_window.Priority()->currentText());
+    if (!e.isEmpty())
+        m_window.EscalationId()->SetText(e);
+}
+
+void SRequestWork::PriorityChanged()
+{
+    const auto database = databaseOf(m_window);
+    const QString priority = m_window.Priority()->currentText();
+    if (!database || priority.isEmpty())
+        return;
+    const QString e = requests::PriorityEscalationId(*database, priority);
+    if (!e.isEmpty())
+        m_window.EscalationId()->SetText(e);
+}
+
+void SRequestWork::ShowPriorityColour()
+{
+    const auto database = databaseOf(m_window);
+    if (!database)
+        return;
+    const auto colour = requests::PriorityColour(*database, m_window.Priority()->currentText());
+    if (!colour)
+        return;
+    QPalette palette = m_window.Shape1()->palette();
+    palette.setColor(QPalette::Window, *colour);
+    m_window.Shape1()->setPalette(palette);
+}
+
+void SRequestWork::RecordResponse()
+{
+    const auto requested = db::jet::ParseDate(StoredText(QStringLiteral("Requested")));
+    if (!requested || m_window.IsAdding()) {
+        m_window.ResponseTime()->SetCaption(QStringLiteral("0.00"));
+        return;
+    }
+    const double h = requests::ResponseHours(*requested, QDateTime::currentDateTime());
+    m_window.ResponseTime()->SetCaption(requests::FormatHours(h));
+    if (deskSettings().AutoRespondMsg != 0)
+        SendUserNotice(requests::UserNoticeKind::InProgress);
+}
+
+// ---- Times and cost ----
+
+void SRequestWork::CalculateLeadTime()
+{
+    const auto requested = db::jet::ParseDate(StoredText(QStringLiteral("Requested")));
+    const QDateTime current = QDateTime::currentDateTime();
+    QDateTime end = current;
+    const QString completed = m_window.Completed()->text().trimmed();
+    if (completed.isEmpty())
+        m_window.Completed()->setText(db::jet::Format(current, QStringLiteral("General Date")));
+    else
+        end = db::jet::ParseDate(completed).value_or(QDateTime());
+    const requests::LeadTimes t = requests::CalculateLeadTimes(requested.value_or(QDateTime()), end,
+                                                               m_window.DownFlag()->isChecked(), current);
+    m_window.LeadTime()->SetCaption(t.leadTime);
+    m_window.DownTime()->SetCaption(t.downTime);
+    idle(databaseOf(m_window));
+}
+
+void SRequestWork::CalculateRequestCost()
+{
+    requests::RequestCostTotals totals = requests::SumActivities({});
+    if (db::Recordset* list = m_window.Data2()->Recordset(); list && list->IsOpen())
+        totals = requests::CalculateRequestCost(*list);
+    if (m_window.TotalCost()->text() != totals.costText)
+        m_window.TotalCost()->setText(totals.costText);
+    if (m_window.HoursWorked()->text() != totals.hoursText)
+        m_window.HoursWorked()->setText(totals.hoursText);
+}
+
+void SRequestWork::CloseTabShown()
+{
+    if (m_window.Completed()->text().trimmed().isEmpty() || m_window.ResolutionCode()->currentText().isEmpty())
+        m_window.Completed()->setText(now());
+    CalculateLeadTime();
+}
+
+void SRequestWork::ResolutionCodeClicked()
+{
+    m_window.Completed()->setText(now());
+    CalculateLeadTime();
+}
+
+void SRequestWork::CompletedLostFocus()
+{
+    ui::BoundText* box = m_window.Completed();
+    QString text = box->text().trimmed();
+    if (text.isEmpty()) {
+        // An emptied box clears the stored time; the empty text is not
+        // written back over it.
+        try {
+            db::Recordset* rs = m_window.Data1()->Recordset();
+            if (rs && rs->IsOpen() && !rs->AtBOF() && !rs->AtEOF()) {
+                if (rs->EditMode() == db::EditMode::None)
+                    rs->Edit();
+                rs->SetValue(QStringLiteral("Completed"), QVariant());
+            }
+        } catch (const db::Error&) {
+        }
+        box->SetDataChanged(false);
+        return;
+    }
+    if (text == QLatin1String("."))
+        text = now();
+    if (const auto date = db::jet::ParseDate(text)) {
+        const QString shown = db::jet::Format(*date, QStringLiteral("General Date"));
+        if (shown != box->text())
+            box->setText(shown);
+        CalculateLeadTime();
+        return;
+    }
+    if (text != box->text())
+        box->setText(text);
+    m_refusing = true;
+    ui::Msg::Warn(&m_window, QStringLiteral("The entered date/time is invalid.  Please try again."),
+                  QStringLiteral("Validate Date Field"));
+    box->selectAll();
+    QTimer::singleShot(0, box, [box] { box->setFocus(); });
+    m_refusing = false;
+}
+
+bool SRequestWork::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && !m_refusing) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && m_window.IsLoaded()) {
+            if (watched == m_window.Completed()) {
+                CompletedLostFocus();
+            } else if (watched == m_window.HoursWorked() || watched == m_window.TotalCost()) {
+                auto* box = static_cast<ui::BoundText*>(watched);
+                const QString shown = db::jet::Format(
+                    box->text(), watched == m_window.HoursWorked() ? QStringLiteral("0.00") : QStringLiteral("Currency"));
+                if (shown != box->text())
+                    box->setText(shown);
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---- Activities ----
+
+void SRequestWork::LoadActivities()
+{
+    const auto database = databaseOf(m_window);
+    if (!database)
+        return;
+    try {
+        m_window.Data2()->SetRecordset(
+            database->OpenRecordset(requests::ActivityListSql(), db::RecordsetType::Dynaset, {SavedRequestNo()}));
+    } catch (const db::Error&) {
+    }
+    idle(database);
+}
+
+void SRequestWork::ActivityButtonClicked(int index)
+{
+    const qint64 number = SavedRequestNo();
+    if (number == 0) {
+        ui::Msg::Warn(&m_window, QStringLiteral("Unable to add new activity.\n\nYou must first save the current request."),
+                      QStringLiteral("Add Activity"));
+        return;
+    }
+    const auto database = databaseOf(m_window);
+    if (!m_window.Data2()->Recordset())
+        LoadActivities();
+    db::Recordset* list = m_window.Data2()->Recordset();
+    const bool current = list && list->IsOpen() && !list->AtBOF() && !list->AtEOF();
+    const auto showDialog = [&](const QString& mode, int actNo) {
+        QPointer<Activity> dialog = new Activity(&m_window);
+        dialog->setWindowFlag(Qt::Window);
+        dialog->LoadForm();
+        dialog->SetTag(mode);
+        dialog->RequestNo()->SetTag(QString::number(number));
+        dialog->ActivityNo()->SetTag(QString::number(actNo));
+        if (mode == QLatin1String("Add"))
+            dialog->SetProposedAllocation(m_window.WorkGroup()->currentText(), m_window.Personnel()->currentText());
+        dialog->SetCallerList(list);
+        session().DialogValues[10] = QStringLiteral("Current");
+        dialog->ShowModal();
+        if (dialog && dialog->IsLoaded())
+            dialog->UnloadForm();
+    };
+    const QString noneSelected = QStringLiteral("\n\nClick Add button to add new activity to this request.");
+    switch (index) {
+    case 0: {
+        int next = 1;
+        try {
+            if (database)
+                next = requests::NextActNo(*database, number);
+        } catch (const db::Error&) {
+        }
+        showDialog(QStringLiteral("Add"), next);
+        break;
+    }
+    case 1:
+        if (!current)
+            ui::Msg::Warn(&m_window, QStringLiteral("Unable to edit activity.  There are no activities currently selected.") + noneSelected,
+                          QStringLiteral("Edit Request Activity"));
+        else
+            showDialog(QStringLiteral("Edit"), list->Value(QStringLiteral("ActNo")).toInt());
+        break;
+    case 2:
+        if (!current) {
+            ui::Msg::Warn(&m_window, QStringLiteral("Unable to delete activity.  There are no activities currently selected.") + noneSelected,
+                          QStringLiteral("Delete Request Activity"));
+        } else if (ui::Msg::Show(&m_window, QStringLiteral("Deleting selected activity from database.\n\nAre you sure?"),
+                                 ui::Msg::Buttons::YesNo, ui::Msg::Icon::Question, QStringLiteral("Delete Activity"))
+                   == ui::Msg::Answer::Yes) {
+            try {
+                if (database)
+                    requests::DeleteActivity(*database, number, list->Value(QStringLiteral("ActNo")).toInt());
+            } catch (const db::Error&) {
+                // A delete that failed leaves every activity as it was.
+            }
+        }
+        break;
+    default:
+        return;
+    }
+    LoadActivities();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    CalculateRequestCost();
+}
+
+// ---- Notices ----
+
+requests::RequestTexts SRequestWork::ScreenTexts() const
+{
+    const SRequest& w = m_window;
+    requests::RequestTexts r;
+    const qint64 saved = SavedRequestNo();
+    r.requestNo = saved == 0 ? QString() : QString::number(saved);
+    r.requestNoLabel = w.RequestNo()->text();
+    r.requested = w.Requested()->text();
+    r.currentStatus = w.CurrentStatus()->currentText();
+    r.priority = w.Priority()->currentText();
+    r.contact = w.Contact()->text();
+    r.telephone = w.Telephone()->text();
+    r.userId = w.UserId()->text();
+    r.department = w.Department()->currentText();
+    r.subDept = w.SubDept()->currentText();
+    r.location = w.Location()->currentText();
+    r.product = w.Product()->currentText();
+    r.systemCode = w.SystemCode()->currentText();
+    r.description = w.Description()->Text();
+    r.scheduled = w.Scheduled()->text();
+    r.scheduleNotes = w.ScheduleNotes()->text();
+    r.allocated = w.Allocated()->text();
+    r.workGroup = w.WorkGroup()->currentText();
+    r.personnel = w.Personnel()->currentText();
+    r.refNo = w.RefNo()->text();
+    r.allocateNotes = w.AllocateNotes()->text();
+    r.escalationId = w.EscalationId()->currentText();
+    r.completed = w.Completed()->text();
+    r.resolution = w.Resolution()->Text();
+    r.notes = w.Notes()->Text();
+    return r;
+}
+
+void SRequestWork::SendUserNotice(requests::UserNoticeKind kind)
+{
+    SRequest* w = &m_window;
+    requests::SendUserNotice(kind, ScreenTexts(), w, [w](int type) { w->SetAuditTrail(type); });
+}
+
+void SRequestWork::SendAllocationNotice()
+{
+    SRequest* w = &m_window;
+    requests::SendAllocationNotice(ScreenTexts(), w, [w](int type) { w->SetAuditTrail(type); });
+}
+
+void SRequestWork::SendRequestMessage()
+{
+    SRequest* w = &m_window;
+    requests::SendRequestMessage(ScreenTexts(), w, [w](int type) { w->SetAuditTrail(type); });
+}
+
+} // namespace orvane
