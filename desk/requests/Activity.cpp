@@ -91,6 +91,7 @@ Activity::Activity(QWidget* parent)
     m_description->SetDataSource(m_data);
     m_description->SetMaxLength(255);
     m_description->setTabChangesFocus(true);
+    m_description->setFixedHeight(ui::Twips::ToPixelsY(1200));
     m_duration = bindText("Duration", "Duration");
     m_duration->SetMaxLength(10);
     m_duration->setText(QStringLiteral("0"));
@@ -221,6 +222,8 @@ void Activity::FirstActivate()
         m_requestNo->SetCaption(m_requestNo->Tag());
         m_activityNo->SetCaption(m_activityNo->Tag());
         m_dateTime->setText(generalDate(QDateTime::currentDateTime()));
+        m_duration->setText(QStringLiteral("0"));
+        m_chargeRate->setText(QStringLiteral("0"));
         m_workGroup->SetText(m_proposedWorkGroup);
         m_personnel->SetText(m_proposedPersonnel);
         PersonnelChanged();

@@ -81,13 +81,10 @@ SRequestWork::SRequestWork(SRequest& window)
         connect(edit, &QLineEdit::textEdited, this, &SRequestWork::PriorityChanged);
     connect(w->Data1(), &ui::DataControl::Reposition, this, [this] {
         ShowPriorityColour();
-        // Hours and cost in their display forms; showing is no change.
-        for (auto [box, format] : {std::pair{m_window.HoursWorked(), "0.00"}, std::pair{m_window.TotalCost(), "Currency"}}) {
-            const bool changed = box->DataChanged();
-            box->setText(db::jet::Format(box->text(), QLatin1String(format)));
-            box->SetDataChanged(changed);
-        }
+        ShowDisplayForms();
     });
+    // The store shows the stored values again once it is done.
+    connect(w, &SRequest::RequestStored, this, [this] { QTimer::singleShot(0, this, &SRequestWork::ShowDisplayForms); });
     connect(w, &SRequest::AllocationNoticeWanted, this, &SRequestWork::SendAllocationNotice);
 
     // Activity and Close tabs.
@@ -110,6 +107,21 @@ SRequestWork::SRequestWork(SRequest& window)
         if (index == 5)
             SendRequestMessage();
     });
+}
+
+void SRequestWork::ShowDisplayForms()
+{
+    // Hours and cost in their display forms; showing is no change.
+    for (auto [box, format] : {std::pair{m_window.HoursWorked(), "0.00"}, std::pair{m_window.TotalCost(), "Currency"}}) {
+        const bool changed = box->DataChanged();
+        const QString shown = db::jet::Format(box->text(), QLatin1String(format));
+        if (shown != box->text())
+            box->setText(shown);
+        box->SetDataChanged(changed);
+    }
+    for (QLabel* label : {static_cast<QLabel*>(m_window.ResponseTime()), static_cast<QLabel*>(m_window.LeadTime()),
+                          static_cast<QLabel*>(m_window.DownTime())})
+        label->setText(db::jet::Format(label->text(), QStringLiteral("0.00")));
 }
 
 qint64 SRequestWork::SavedRequestNo() const

@@ -46,6 +46,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Hours, cost and times in their display forms, marking nothing changed.
+    void ShowDisplayForms();
     // The saved number of the current request, 0 for a new one.
     qint64 SavedRequestNo() const;
     QString StoredText(const QString& column) const;

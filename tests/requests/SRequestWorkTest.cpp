@@ -337,3 +337,19 @@ TEST_F(SRequestWorkTest, CloseTabStampsCompletionAndLeadTime)
     EXPECT_EQ(w.Completed()->text(), "soon") << "kept for the user to correct";
     w.Completed()->setText("3/3/2026 11:30:00 AM");
 }
+
+// Stored figures show in their forms, and merely showing them changes nothing.
+TEST_F(SRequestWorkTest, StoredTimesAndCostShowInTheirFormsWithoutAChange)
+{
+    execute("UPDATE Current_Requests SET LeadTime=9.5, DownTime=0, ResponseTime=0.25, HoursWorked=3.5, "
+            "RequestCost=55 WHERE RequestNo=2");
+    SRequest& w = openOn(2);
+    EXPECT_EQ(w.LeadTime()->text(), "9.50");
+    EXPECT_EQ(w.DownTime()->text(), "0.00");
+    EXPECT_EQ(w.ResponseTime()->text(), "0.25");
+    EXPECT_EQ(w.HoursWorked()->text(), "3.50");
+    EXPECT_EQ(w.TotalCost()->text(), "$55.00");
+    w.Data1()->MoveFirst();
+    EXPECT_EQ(count("Request_AuditTrail"), 0);
+    EXPECT_EQ(scalar("SELECT RequestCost FROM Current_Requests WHERE RequestNo=2"), "55");
+}
