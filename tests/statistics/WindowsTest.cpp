@@ -385,3 +385,43 @@ TEST_F(StatisticsWindowsTest, ChartPropertiesApplyTheirSettings)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CrossReferenceWindowTest, PrintLeavesOutColumnsPastThePageUnlessTheyWrap)
+{
+    Choose("XAxis", "Requested");
+    auto* xList = Child<QListWidget>(*m_window, "XOptionList");
+    QTest::mouseClick(xList->viewport(), Qt::LeftButton, {}, xList->visualItemRect(xList->item(3)).center()); // Day of Month
+    Choose("YAxis", "Priority");
+    Child<QPushButton>(*m_window, "Calculatef")->click();
+    ASSERT_EQ(Child<ui::Grid>(*m_window, "TDBGrid1")->ColumnCount(), 33); // label, 1..31, TOTAL
+
+    // How many columns the caption row (the first table, up to the first
+    // row's label P1) was handed with.
+    const auto captionColumns = [this] {
+        int columns = 0;
+        for (const print::TextBox& box : m_printed.back().front().boxes) {
+            if (box.text == QStringLiteral("P1"))
+                break;
+            columns = std::max(columns, box.column);
+        }
+        return columns;
+    };
+    int cut = 0;
+    script.Dialog(QStringLiteral("PrintGrid"), [&](QWidget* d) {
+        Child<QPushButton>(*d, "Printf")->click();
+        cut = captionColumns();
+        Child<QCheckBox>(*d, "WrapCols")->setChecked(true);
+        Child<QPushButton>(*d, "Printf")->click();
+        Child<QPushButton>(*d, "Cancelf")->click();
+    });
+    Child<QPushButton>(*m_window, "Printf")->click();
+    // The label column and as many 850-twip day columns as the portrait body
+    // holds; no TOTAL.
+    EXPECT_GT(cut, 1);
+    EXPECT_LT(cut, 31);
+    EXPECT_EQ(captionColumns(), 33); // all of them, narrowed to the page by the engine
+}
+
+} // namespace
