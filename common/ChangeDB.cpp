@@ -94,6 +94,7 @@ ChangeDB::ChangeDB(QWidget* parent) : ui::Form(parent)
     resize(420, 360);
 
     connect(m_ok, &QPushButton::clicked, this, &ChangeDB::OkClicked);
+    SetDefaultButton(m_ok);
     connect(m_close, &QPushButton::clicked, this, &ChangeDB::CloseClicked);
     connect(m_drive, &QComboBox::activated, this, &ChangeDB::DriveChanged);
 }

@@ -70,6 +70,7 @@ FindValue::FindValue(QWidget* parent) : ui::Form(parent)
         Select();
     });
     connect(m_select, &QPushButton::clicked, this, &FindValue::Select);
+    SetDefaultButton(m_select);
     connect(m_close, &QPushButton::clicked, this, &FindValue::CloseDialog);
     connect(m_add, &QToolButton::clicked, this, &FindValue::AddNew);
 }

@@ -41,6 +41,7 @@ InputForm::InputForm(QWidget* parent) : ui::Form(parent)
     resize(480, 300);
 
     connect(m_ok, &QPushButton::clicked, this, &InputForm::OkClicked);
+    SetDefaultButton(m_ok);
     connect(m_cancel, &QPushButton::clicked, this, &InputForm::CancelClicked);
 }
 

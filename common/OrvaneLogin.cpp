@@ -138,6 +138,12 @@ OrvaneLogin::OrvaneLogin(LoginProgram program, QWidget* parent)
     layout->addLayout(buttons);
 
     connect(m_login, &QPushButton::clicked, this, &OrvaneLogin::LoginClicked);
+    SetDefaultButton(m_login);
+    // Tab follows the layout: the fields, then the buttons left to right.
+    setTabOrder(m_userId, m_password);
+    setTabOrder(m_password, m_changeDatabase);
+    setTabOrder(m_changeDatabase, m_login);
+    setTabOrder(m_login, m_cancel);
     connect(m_cancel, &QPushButton::clicked, this, &OrvaneLogin::CancelClicked);
     connect(m_changeDatabase, &QPushButton::clicked, this, &OrvaneLogin::ChangeDatabaseClicked);
 }

@@ -73,6 +73,7 @@ GlobalChanges::GlobalChanges(QWidget* parent) : ui::Form(parent)
 
     connect(m_table, &QComboBox::activated, this, &GlobalChanges::TableClicked);
     connect(m_run, &QPushButton::clicked, this, &GlobalChanges::RunClicked);
+    SetDefaultButton(m_run);
 }
 
 void GlobalChanges::Load()

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QListWidget>
+#include <QShortcut>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -76,7 +77,16 @@ Mandatory::Mandatory(QWidget* parent) : ui::Form(parent)
 
     connect(m_tables, &QComboBox::activated, this, &Mandatory::TableClicked);
     connect(m_columns, &QListWidget::itemClicked, this, &Mandatory::LineClicked);
+    // Space and Enter on the current line flip it as a click does.
+    m_columns->setProperty(ui::Form::kKeepsEnter, true);
+    connect(m_columns, &QListWidget::itemActivated, this, &Mandatory::LineClicked);
+    connect(new QShortcut(QKeySequence(Qt::Key_Space), m_columns, nullptr, nullptr, Qt::WidgetShortcut),
+            &QShortcut::activated, this, [this] {
+                if (QListWidgetItem* line = m_columns->currentItem())
+                    LineClicked(line);
+            });
     connect(m_save, &QPushButton::clicked, this, &Mandatory::SaveClicked);
+    SetDefaultButton(m_save);
     connect(m_cancel, &QPushButton::clicked, this, &Mandatory::CancelClicked);
 }
 

@@ -148,6 +148,7 @@ Options::Options(QWidget* parent) : ui::Form(parent)
     connect(m_previewApp, &QCheckBox::toggled, this, [this] { PreviewClicked(m_previewApp, m_previewMail); });
     connect(m_previewMail, &QCheckBox::toggled, this, [this] { PreviewClicked(m_previewMail, m_previewApp); });
     connect(m_save, &QPushButton::clicked, this, &Options::SaveClicked);
+    SetDefaultButton(m_save);
     connect(m_cancel, &QPushButton::clicked, this, &Options::CancelClicked);
 }
 

@@ -7,13 +7,17 @@
 #include "db/DbError.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QShortcut>
+#include <QTextEdit>
 
 namespace ui {
 
@@ -79,18 +83,61 @@ bool Form::UnloadForm(UnloadMode mode)
     return RunUnload(mode);
 }
 
+namespace {
+
+// A box of several lines claims plain Enter for a new line; on a form with a
+// default button Enter presses the button, as it does from a one-line box
+// (Ctrl+Enter still makes a new line).
+class EnterToDefault : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const auto mods = key->modifiers() & ~Qt::KeypadModifier;
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier)
+                return true;   // not claimed: the form's shortcut takes it
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
 void Form::SetDefaultButton(QAbstractButton* button, QAbstractButton* keepFocused)
 {
+    m_defaultButton = button;
+    auto* filter = new EnterToDefault(this);
+    for (QWidget* box : findChildren<QPlainTextEdit*>())
+        box->installEventFilter(filter);
+    for (QWidget* box : findChildren<QTextEdit*>())
+        box->installEventFilter(filter);
+    if (auto* push = qobject_cast<QPushButton*>(button))
+        push->setDefault(true);
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
         connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, button,
-                [button, keep = QPointer<QAbstractButton>(keepFocused)] {
-                    (keep && keep->hasFocus() ? keep.data() : button)->click();
+                [this, button, keep = QPointer<QAbstractButton>(keepFocused)] {
+                    QWidget* focus = QApplication::focusWidget();
+                    if (focus && isAncestorOf(focus) && focus->property(kKeepsEnter).toBool()) {
+                        // A list acts on its current line, as Enter does in it.
+                        if (auto* view = qobject_cast<QAbstractItemView*>(focus); view && view->currentIndex().isValid())
+                            emit view->activated(view->currentIndex());
+                        return;
+                    }
+                    // A focused command button is the one Enter presses.
+                    auto* focused = qobject_cast<QPushButton*>(focus);
+                    if (focused && focused->isEnabled() && isAncestorOf(focused))
+                        focused->click();
+                    else
+                        (keep && keep->hasFocus() ? keep.data() : button)->click();
                 });
     }
 }
 
 void Form::SetCancelButton(QAbstractButton* button)
 {
+    m_cancelButton = button;
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, button, &QAbstractButton::click);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QAbstractButton>
+#include <QPointer>
 #include <QWidget>
 
 class QAbstractButton;
@@ -75,10 +77,17 @@ public:
     bool KeyPreview() const { return m_keyPreview; }
 
     // A form is no QDialog, so Enter and Esc press no button by themselves:
-    // Enter (and the keypad's Enter) presses button, unless keepFocused has
-    // the focus, which then answers Enter itself; Esc presses button.
+    // Enter (and the keypad's Enter) presses button, unless a push button of
+    // the form has the focus (or keepFocused), which then answers Enter
+    // itself; Esc presses button. Every form with a default or cancel button
+    // registers it here.
     void SetDefaultButton(QAbstractButton* button, QAbstractButton* keepFocused = nullptr);
     void SetCancelButton(QAbstractButton* button);
+    QAbstractButton* DefaultButton() const { return m_defaultButton; }
+    // A list view with this property set takes Enter as activating its
+    // current line instead of the default button.
+    static constexpr const char* kKeepsEnter = "keepsEnter";
+    QAbstractButton* CancelButton() const { return m_cancelButton; }
 
     void SetDeleteOnUnload(bool on) { m_deleteOnUnload = on; }
     bool DeleteOnUnload() const { return m_deleteOnUnload; }
@@ -115,6 +124,8 @@ private:
     bool m_loaded = false;
     bool m_firstActivated = false;
     bool m_modal = false;
+    QPointer<QAbstractButton> m_defaultButton;
+    QPointer<QAbstractButton> m_cancelButton;
     bool m_keyPreview = false;
     bool m_deleteOnUnload = false;
     bool m_unloading = false;

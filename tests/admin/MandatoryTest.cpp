@@ -5,7 +5,9 @@
 
 #include <QComboBox>
 #include <QListWidget>
+#include <QApplication>
 #include <QPushButton>
+#include <QTest>
 
 #include <cctype>
 #include <string>
@@ -244,3 +246,21 @@ TEST_F(MandatoryTest, FalseClearsRequiredAndAllowsEmptyTextAgain)
 }
 
 } // namespace
+
+TEST_F(MandatoryTest, SpaceAndEnterOnTheCurrentLineFlipItAsAClickDoes)
+{
+    Mandatory* form = openMandatory();
+    chooseTable(form, "Widgets");
+    auto* list = form->findChild<QListWidget*>("List1");
+    QApplication::setActiveWindow(form);
+    list->setFocus();
+    list->setCurrentRow(2);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(list->item(2)->text(), "Qty : True");
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(list->item(2)->text(), "Qty : False");
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(list->item(2)->text(), "Qty : True");
+    // Enter on the line did not save.
+    EXPECT_FALSE(field("Widgets", "Qty").required);
+}

@@ -541,3 +541,17 @@ TEST_F(LoginTest, AnotherProgramsDatabaseIsRefusedAndLeftByteForByte)
     EXPECT_FALSE(QFile::exists(DatabaseFile(other) + "-wal"));
     EXPECT_EQ(window->findChild<QLabel*>("DbLocation")->text(), dataFolder());
 }
+
+TEST_F(LoginTest, TabFollowsTheLayoutFromTheFieldsToTheButtonsLeftToRight)
+{
+    OrvaneLogin* window = openLogin(false);
+    QStringList order;
+    QWidget* w = window->findChild<QLineEdit*>("userid");
+    for (int i = 0; i < 5; ++i) {
+        order << w->objectName();
+        w = w->nextInFocusChain();
+        while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(window))
+            w = w->nextInFocusChain();
+    }
+    EXPECT_EQ(order, (QStringList{"userid", "password", "ChangeDatabase", "loginf", "cancelf"}));
+}
