@@ -91,7 +91,6 @@ Activity::Activity(QWidget* parent)
     m_description->SetDataSource(m_data);
     m_description->SetMaxLength(255);
     m_description->setTabChangesFocus(true);
-    m_description->setFixedHeight(ui::Twips::ToPixelsY(1200));
     m_duration = bindText("Duration", "Duration");
     m_duration->SetMaxLength(10);
     m_duration->setText(QStringLiteral("0"));
@@ -129,6 +128,8 @@ Activity::Activity(QWidget* parent)
     grid->addWidget(m_completed, 5, 3);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
+    // The dialog's fixed size gives its spare height to the description.
+    grid->setRowStretch(3, 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

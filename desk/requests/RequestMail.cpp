@@ -1,12 +1,10 @@
 #include "desk/requests/RequestMail.h"
 
 #include "common/DeskSettings.h"
-#include "common/MailSend.h"
 #include "common/MsgDest.h"
 #include "common/SendForm.h"
 #include "common/Session.h"
 #include "db/Database.h"
-#include "ui/Msg.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -16,11 +14,6 @@
 #include <QRadioButton>
 
 namespace orvane::requests {
-
-QString NoMailFacilitiesText()
-{
-    return QStringLiteral("The message was not sent: no mail facilities are set up on this workstation.");
-}
 
 bool SendNotice(const Notice& notice, QWidget* parent, const AuditWriter& audit)
 {

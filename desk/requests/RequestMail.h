@@ -18,7 +18,7 @@ using AuditWriter = std::function<void(int changeType)>;
 
 // Hands the notice over. True when it went out; then `audit` gets its
 // change type (when it has one). A notice that did not go out leaves no
-// audit row; when nothing else told the user why, a message does.
+// audit row; the send window has told the user why.
 bool SendNotice(const Notice& notice, QWidget* parent, const AuditWriter& audit);
 
 // The completed or in-progress notice to the user who reported the request.
@@ -29,7 +29,5 @@ bool SendAllocationNotice(const RequestTexts& r, QWidget* parent, const AuditWri
 // sends the full request message. Nothing happens when the choice is
 // cancelled.
 bool SendRequestMessage(const RequestTexts& r, QWidget* parent, const AuditWriter& audit);
-
-QString NoMailFacilitiesText();
 
 } // namespace orvane::requests
