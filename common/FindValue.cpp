@@ -140,8 +140,12 @@ void FindValue::FillList()
             ++starting;
             only = m_list->item(i)->text();
         }
-    if (starting == 1)
+    if (starting == 1) {
         SetValueText(only);
+        // Only the completed part is selected, so the next key extends what
+        // was typed instead of replacing it.
+        m_fieldValue->setSelection(int(typed.size()), int(only.size() - typed.size()));
+    }
 }
 
 void FindValue::Select()

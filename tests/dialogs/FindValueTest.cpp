@@ -78,12 +78,12 @@ TEST_F(FindValueTest, TypeAheadOnTheUserNameIndexCompletesAUniquePrefix)
         // the list runs on from the first key not smaller than the text.
         QTest::keyClicks(f.fieldvalue(), "d");
         EXPECT_EQ(f.fieldvalue()->text(), "Adams, Ann");
-        EXPECT_EQ(f.fieldvalue()->selectedText(), "Adams, Ann");
+        EXPECT_EQ(f.fieldvalue()->selectedText(), "ams, Ann");
         EXPECT_EQ(Listed(f), QStringList({"Adams, Ann", "Baker, Sue", "Brown, Tom", "Carter, Lee"}));
         f.fieldvalue()->clear();
         QTest::keyClicks(f.fieldvalue(), "bR");
         EXPECT_EQ(f.fieldvalue()->text(), "Brown, Tom");
-        EXPECT_EQ(f.fieldvalue()->selectedText(), "Brown, Tom");
+        EXPECT_EQ(f.fieldvalue()->selectedText(), "own, Tom");
         // Beyond the last key the list stays as it was.
         f.fieldvalue()->setText("zzz");
         EXPECT_EQ(Listed(f), QStringList({"Brown, Tom", "Carter, Lee"}));
@@ -92,6 +92,22 @@ TEST_F(FindValueTest, TypeAheadOnTheUserNameIndexCompletesAUniquePrefix)
     });
     // By name, the result is still the user id.
     EXPECT_EQ(chosen, "BRO");
+}
+
+TEST_F(FindValueTest, TypingAWholeIdAfterACompletionEndsOnThatId)
+{
+    addUser("lchen", "Chen, Li");
+    addUser("newuser1", "New User");
+    Choose("Users", "PrimaryKey", "", [](FindValue& f) {
+        f.fieldvalue()->clear();
+        QTest::keyClicks(f.fieldvalue(), "lchen");
+        EXPECT_EQ(f.fieldvalue()->text(), "lchen");
+        f.fieldvalue()->clear();
+        QTest::keyClicks(f.fieldvalue(), "ne");
+        EXPECT_EQ(f.fieldvalue()->text(), "newuser1");
+        EXPECT_EQ(f.fieldvalue()->selectedText(), "wuser1");
+        f.closef()->click();
+    });
 }
 
 TEST_F(FindValueTest, StartsFromTheMainWindowsTagAndShowsAtMostFifty)
