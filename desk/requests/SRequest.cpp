@@ -229,6 +229,7 @@ void SRequest::ConnectFeatures()
     // activities, notices, users, items, templates, links...) connects its
     // handlers here, one call each, from its own file.
     ConnectRequestWork(*this);
+    ConnectSearches();
 }
 
 } // namespace orvane

@@ -203,6 +203,8 @@ private:
     qint32 DrawFreeNumber();
     // Features of the request work join here (one call per feature).
     void ConnectFeatures();
+    // SRequestSearches.cpp: the solution search and the skills search.
+    void ConnectSearches();
 
     // Audit rows decided by the validate step, written once the row is stored.
     struct PendingAudit {
