@@ -1,6 +1,7 @@
 #include "desk/requests/SRequestWork.h"
 
 #include "common/DeskSettings.h"
+#include "common/RecordToolTip.h"
 #include "common/Session.h"
 #include "db/JetValue.h"
 #include "db/Recordset.h"
@@ -353,6 +354,9 @@ void SRequestWork::LoadActivities()
 
 void SRequestWork::ActivityButtonClicked(int index)
 {
+    // The button's tip would otherwise stay up behind the dialog or message.
+    if (RecordToolTip* tips = m_window.ToolTips())
+        tips->HideTip();
     const qint64 number = SavedRequestNo();
     if (number == 0) {
         ui::Msg::Warn(&m_window, QStringLiteral("Unable to add new activity.\n\nYou must first save the current request."),

@@ -5,6 +5,7 @@
 #include "mail/MailSession.h"
 #include "mail/Mime.h"
 #include "mail/TestServers.h"
+#include "common/RecordToolTip.h"
 #include "ui/Grid.h"
 
 #include <QFrame>
@@ -289,6 +290,15 @@ TEST_F(SRequestWorkTest, ActivityButtonsRefuse)
         EXPECT_EQ(shown[0].title, row.title);
         EXPECT_EQ(w.TotalCost()->text(), "$0.00") << "the cost is recomputed all the same";
     }
+    // The button's timed tip does not stay up over what the button shows.
+    w.ToolTips()->Arm(w.ActivityButton(1), 100, 100);
+    w.ToolTips()->ShowToolTip();
+    ASSERT_TRUE(w.ToolTips()->Panel()->isVisible());
+    script.Clear();
+    script.Answer(ui::Msg::Answer::Ok);
+    w.ActivityButton(1)->click();
+    EXPECT_FALSE(w.ToolTips()->Panel()->isVisible());
+
     // A request not yet saved cannot get activities, whatever the button.
     w.AddNewRequest();
     for (int button = 0; button < 3; ++button) {
