@@ -75,9 +75,14 @@ double ElapsedBusinessHours(const QDateTime& start, const QDateTime& finish, con
             else if (s <= d1)
                 total += d1 - s;
         } else if (d == finishDate) {
-            if (e > d1)
+            // The same order as the start date's rules: a working day that
+            // ends before it starts (17:00 to 09:00) counts nothing for a
+            // finish before its start.
+            if (e < d0)
+                ;
+            else if (e > d1)
                 total += d1 - d0;
-            else if (e >= d0)
+            else
                 total += e - d0;
         } else {
             total += d1 - d0;

@@ -62,17 +62,46 @@ QString BuildCriteriaWhere(const QString& criteria)
     if (text.compare(QStringLiteral("AND"), Qt::CaseInsensitive) == 0)
         return QString();
 
+    // The tokens NextCriteriaToken gives, read by position so that a long
+    // text is read once (the next quote is looked for again only when passed).
     QString out;
+    out.reserve(text.size() + 16);
     bool first = true;
-    while (!text.isEmpty()) {
-        const QString token = NextCriteriaToken(text, u' ');
+    const qsizetype n = text.size();
+    qsizetype pos = 0;
+    qsizetype quote = text.indexOf(u'"');
+    while (pos < n) {
+        if (quote >= 0 && quote < pos)
+            quote = text.indexOf(u'"', pos);
+        qsizetype sep = text.indexOf(u' ', pos);
+        if (quote >= 0 && sep >= 0 && quote < sep) {
+            const qsizetype closing = text.indexOf(u'"', quote + 1);
+            if (closing >= 0)
+                sep = text.indexOf(u' ', closing + 1);
+        }
+        const qsizetype end = sep >= 0 ? sep : n;
+        qsizetype b = pos;
+        qsizetype e = end;
+        while (b < e && text.at(b) == u' ')
+            ++b;
+        while (e > b && text.at(e - 1) == u' ')
+            --e;
+        if (e > b && text.at(b) == u'"')
+            ++b;
+        if (e > b && text.at(e - 1) == u'"')
+            --e;
+        const QStringView token = QStringView(text).mid(b, e - b);
+        pos = sep >= 0 ? sep + 1 : n;
         if (first) {
             out = QStringLiteral("AND (");
             first = false;
-        } else if (token.compare(QStringLiteral("AND"), Qt::CaseInsensitive) == 0) {
-            out += QStringLiteral(") ") + token + QStringLiteral(" (");
+        } else if (token.compare(QLatin1String("AND"), Qt::CaseInsensitive) == 0) {
+            out += QStringLiteral(") ");
+            out += token;
+            out += QStringLiteral(" (");
         } else {
-            out += token + u' ';
+            out += token;
+            out += u' ';
         }
     }
     out += u')';

@@ -162,9 +162,13 @@ FilterStatement BuildFilterStatement(const FilterQuery& query)
             try {
                 db::jet::TranslateExpression(body);
             } catch (const db::Error& e) {
-                out.error = QStringLiteral("Unable to process query.  The criteria do not form a complete condition.")
-                            + QStringLiteral("\n\n") + e.text();
-                return out;
+                // An unknown function leaves a complete condition: the
+                // error is told when the statement runs.
+                if (e.number() != db::err::UndefinedFunction) {
+                    out.error = QStringLiteral("Unable to process query.  The criteria do not form a complete condition.")
+                                + QStringLiteral("\n\n") + e.text();
+                    return out;
+                }
             }
             where = QStringLiteral(" Where (") + body + QStringLiteral(") And ") + restriction;
         }
@@ -221,7 +225,11 @@ bool KeepsLoginRestriction(const QString& statement, const QString& table, const
         try {
             db::jet::TranslateExpression(body);
             return true;
-        } catch (const db::Error&) {
+        } catch (const db::Error& e) {
+            // A whole expression that calls an unknown function: the
+            // restriction holds, the error is told when it runs.
+            if (e.number() == db::err::UndefinedFunction)
+                return true;
         }
     }
     return false;

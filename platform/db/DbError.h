@@ -16,6 +16,7 @@ constexpr int SyntaxError = 3061;       // also "too few parameters"
 constexpr int SyntaxErrorInExpression = 3075;
 constexpr int TableNotFound = 3078;
 constexpr int UnknownName = 3070;      // a criteria names no field of the record set
+constexpr int UndefinedFunction = 3085; // a function neither Jet's nor the layer's
 constexpr int FieldNotFound = 3265;     // "Item not found in this collection."
 constexpr int NotUpdatable = 3027;
 constexpr int UpdateWithoutEdit = 3020;

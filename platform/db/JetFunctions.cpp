@@ -156,6 +156,23 @@ bool AnyNull(const Args& a)
     return false;
 }
 
+// The longest text an expression may build: far above any field's size
+// (a Memo typed by hand holds 65,535 characters), far below what would take
+// the program seconds and gigabytes.
+constexpr qint64 MaxBuiltText = 1 << 20;
+
+[[noreturn]] void TooLong()
+{
+    throw FunctionError{QStringLiteral("The text an expression builds may not pass %1 characters.").arg(MaxBuiltText)};
+}
+
+const QString& CappedText(const QString& text)
+{
+    if (text.size() > MaxBuiltText)
+        TooLong();
+    return text;
+}
+
 qint64 WholeArg(const QVariant& v)
 {
     const double x = detail::RoundHalfEven(NumOrFail(v));
@@ -175,6 +192,7 @@ QVariant Concat(const Args& a)
             continue;
         anyValue = true;
         out += Text(v);
+        CappedText(out);
     }
     return anyValue ? QVariant(out) : QVariant();
 }
@@ -194,12 +212,14 @@ QVariant Add(const Args& a)
     }
     const auto n0 = Num(a[0]), n1 = Num(a[1]);
     if (n0 && n1) {
-        if (a[0].typeId() == QMetaType::LongLong && a[1].typeId() == QMetaType::LongLong)
-            return a[0].toLongLong() + a[1].toLongLong();
+        qint64 sum = 0;
+        if (a[0].typeId() == QMetaType::LongLong && a[1].typeId() == QMetaType::LongLong
+            && !__builtin_add_overflow(a[0].toLongLong(), a[1].toLongLong(), &sum))
+            return sum;   // past the integer range Jet goes on in a double
         return *n0 + *n1;
     }
     if (a[0].typeId() == QMetaType::QString && a[1].typeId() == QMetaType::QString)
-        return a[0].toString() + a[1].toString(); // Jet's + joins two texts
+        return CappedText(a[0].toString() + a[1].toString()); // Jet's + joins two texts
     Mismatch();
 }
 
@@ -218,8 +238,10 @@ QVariant Subtract(const Args& a)
     }
     const double n0 = NumOrFail(a[0]);
     const double n1 = d1 ? ToSerial(DateOrFail(a[1])) : NumOrFail(a[1]);
-    if (a[0].typeId() == QMetaType::LongLong && a[1].typeId() == QMetaType::LongLong)
-        return a[0].toLongLong() - a[1].toLongLong();
+    qint64 difference = 0;
+    if (a[0].typeId() == QMetaType::LongLong && a[1].typeId() == QMetaType::LongLong
+        && !__builtin_sub_overflow(a[0].toLongLong(), a[1].toLongLong(), &difference))
+        return difference;
     return n0 - n1;
 }
 
@@ -633,6 +655,15 @@ qint64 CountArg(const QVariant& v)
     return n;
 }
 
+// The length of a text a function is asked to build (Space, String).
+qint64 TextLengthArg(const QVariant& v)
+{
+    const qint64 n = CountArg(v);
+    if (n > MaxBuiltText)
+        TooLong();
+    return n;
+}
+
 QVariant LeftFn(const Args& a)
 {
     if (a[0].isNull())
@@ -816,7 +847,7 @@ QVariant AbsFn(const Args& a)
 {
     if (a[0].isNull())
         return {};
-    if (a[0].typeId() == QMetaType::LongLong)
+    if (a[0].typeId() == QMetaType::LongLong && a[0].toLongLong() != std::numeric_limits<qint64>::min())
         return std::llabs(a[0].toLongLong());
     return std::fabs(NumOrFail(a[0]));
 }
@@ -856,14 +887,14 @@ QVariant SpaceFn(const Args& a)
 {
     if (a[0].isNull())
         return {};
-    return QString(int(CountArg(a[0])), QLatin1Char(' '));
+    return QString(int(TextLengthArg(a[0])), QLatin1Char(' '));
 }
 
 QVariant StringFn(const Args& a)
 {
     if (AnyNull(a))
         return {};
-    const qint64 n = CountArg(a[0]);
+    const qint64 n = TextLengthArg(a[0]);
     QChar c;
     if (a[1].typeId() == QMetaType::QString) {
         const QString s = a[1].toString();

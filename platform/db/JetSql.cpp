@@ -849,7 +849,16 @@ Expr Parser::Call(const QString& typedName)
     }
     const auto it = Functions().constFind(name);
     if (it == Functions().constEnd()) {
-        // Unknown to Jet's list: SQLite reports it when the statement runs.
+        // Only Jet's functions, the layer's own jet_* ones and a few of
+        // SQLite's plain ones that the suite's statements use may be called;
+        // the others (randomblob, zeroblob, printf, load_extension, ...) are
+        // not a typed criteria's to run.
+        static const QSet<QString> plain = {QStringLiteral("TYPEOF"), QStringLiteral("HEX"), QStringLiteral("STRFTIME"),
+                                            QStringLiteral("JULIANDAY"), QStringLiteral("SUBSTR"), QStringLiteral("LENGTH"),
+                                            QStringLiteral("LOWER"), QStringLiteral("UPPER"), QStringLiteral("COALESCE"),
+                                            QStringLiteral("IFNULL"), QStringLiteral("NULLIF"), QStringLiteral("TOTAL")};
+        if (!name.startsWith(QLatin1String("JET_")) && !plain.contains(name))
+            Fail(err::UndefinedFunction, QStringLiteral("Undefined function '%1' in expression.").arg(typedName));
         QStringList parts;
         for (const Expr& a : args)
             parts << a.sql;

@@ -1554,11 +1554,27 @@ struct Recordset::Impl {
         return false;
     }
 
+    // A criteria a user typed runs under a lower cap on the length of any
+    // text or blob SQLite makes, restored when the find returns.
+    class LengthCap {
+    public:
+        explicit LengthCap(sqlite3* h) : m_h(h), m_old(sqlite3_limit(h, SQLITE_LIMIT_LENGTH, FindLengthLimit)) {}
+        ~LengthCap() { sqlite3_limit(m_h, SQLITE_LIMIT_LENGTH, m_old); }
+        LengthCap(const LengthCap&) = delete;
+        LengthCap& operator=(const LengthCap&) = delete;
+
+    private:
+        static constexpr int FindLengthLimit = 16 << 20;
+        sqlite3* m_h;
+        int m_old;
+    };
+
     void Find(const QString& criteria, bool first, bool forward)
     {
         Check();
         if (type == RecordsetType::Table)
             Throw(err::NotSupported);
+        LengthCap cap(handle());
         const QString expr = jet::TranslateExpression(criteria);
         if (paged) {
             try {

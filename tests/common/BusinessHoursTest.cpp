@@ -27,6 +27,7 @@ TEST(BusinessHours, DeskWorkingDayAndConfiguredDays)
     WorkingDay weekends{"", "", true};
     WorkingDay early{"07:30", "15:30", false};
     WorkingDay bad{"junk", "", false};
+    WorkingDay inverted{"17:00", "09:00", false};
     const Case cases[] = {
         {"same day inside", at(4, "10:00"), at(4, "12:30"), 2.5},
         {"both before start", at(4, "07:00"), at(4, "08:30"), 0},
@@ -50,6 +51,8 @@ TEST(BusinessHours, DeskWorkingDayAndConfiguredDays)
         {"weekends counted across", at(7, "16:00"), at(10, "10:00"), 18, weekends},
         {"own working day", at(4, "07:00"), at(4, "16:00"), 8, early},
         {"unreadable start falls back", at(4, "08:00"), at(4, "10:00"), 1, bad},
+        {"day ending before it starts: finish between end and start", at(3, "18:00"), at(4, "10:00"), 0, inverted},
+        {"day ending before it starts: finish before both", at(3, "18:00"), at(4, "08:00"), 0, inverted},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(ElapsedBusinessHours(c.start, c.finish, c.day), c.hours, 1e-9) << c.name;

@@ -98,7 +98,26 @@ INSTANTIATE_TEST_SUITE_P(
         WhereCase{"DateAndLike", "[Requested] >= #21-Dec-26#\r\nAnd [Description] Like '*net*'",
                   " Where ([Requested] >= #21-Dec-26# ) And ([Description] Like '*net*' )"},
         WhereCase{"LeadingAndTrailingBlanks", "   [A] = 1   ", " Where ([A] = 1 )"},
-        WhereCase{"LineFeedOnlyJoinsLines", "[A] = 1\nAnd [B] = 2", " Where ([A] = 1And [B] = 2 )"}),
+        WhereCase{"LineFeedOnlyJoinsLines", "[A] = 1\nAnd [B] = 2", " Where ([A] = 1And [B] = 2 )"},
+        WhereCase{"DoubleQuotesLaterInTheText", "[A] = 1 And [B] = \"x y\" And [C] = 2",
+                  " Where ([A] = 1 ) And ([B] = x y ) And ([C] = 2 )"},
+        WhereCase{"UnclosedDoubleQuote", "[A] = 1 And [B] = \"x y", " Where ([A] = 1 ) And ([B] = x y )"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A megabyte of criteria (a pasted list) is read once: with a text copied
+// per token this took half a minute.
+TEST(BuildCriteriaWhereLong, AMegabyteOfConditionsKeepsEveryOne)
+{
+    QString criteria;
+    const int terms = 70000;
+    for (int i = 0; i < terms; ++i)
+        criteria += QStringLiteral("[N] = %1 And ").arg(i);
+    criteria += QStringLiteral("[Last] = \"a b\"");
+    ASSERT_GT(criteria.size(), 1000000);
+    const QString where = BuildCriteriaWhere(criteria);
+    EXPECT_TRUE(where.startsWith(QStringLiteral(" Where ([N] = 0 ) And ([N] = 1 ) And (")));
+    EXPECT_TRUE(where.endsWith(QStringLiteral(") And ([N] = 69999 ) And ([Last] = a b )")));
+    EXPECT_EQ(where.count(QStringLiteral(") And (")), terms);
+}
 
 } // namespace

@@ -96,7 +96,7 @@ const Row StatementRows[] = {
      "SELECT * FROM t WHERE jet_year(Requested) = 2026 AND jet_format(Requested, 'mmm') = 'Dec' COLLATE NOCASE"},
     {"date functions", "SELECT * FROM t WHERE DateDiff('d', Requested, Now()) > 7 AND Completed < Date()",
      "SELECT * FROM t WHERE jet_datediff('d', Requested, jet_now()) > 7 AND Completed < jet_date()"},
-    {"unknown function passes through", "SELECT Foo(x) AS y FROM t", "SELECT Foo(x) AS \"y\" FROM t"},
+    {"a plain SQLite function the suite uses passes through", "SELECT hex(x) AS y FROM t", "SELECT hex(x) AS \"y\" FROM t"},
     {"mod, integer division, power", "SELECT a Mod 3 AS m, a \\ 2 AS d, 2 ^ 3 AS p FROM t",
      "SELECT jet_mod(a, 3) AS \"m\", jet_intdiv(a, 2) AS \"d\", jet_pow(2, 3) AS \"p\" FROM t"},
     {"division is never integer division", "SELECT a / b AS q FROM t", "SELECT jet_div(a, b) AS \"q\" FROM t"},
@@ -207,6 +207,7 @@ const ErrorRow ErrorRows[] = {
     {"delete without from", "DELETE * t", db::err::SyntaxError},
     {"stray character", "SELECT * FROM t WHERE a = @b", db::err::SyntaxErrorInExpression},
     {"number run into a word", "SELECT * FROM t WHERE a = 12abc", db::err::SyntaxErrorInExpression},
+    {"unknown function", "SELECT Foo(x) AS y FROM t", db::err::UndefinedFunction},
 };
 
 INSTANTIATE_TEST_SUITE_P(Jet, TranslateErrors, ::testing::ValuesIn(ErrorRows), [](const auto& info) {
@@ -262,13 +263,15 @@ TEST(TranslateErrors, TruncatedAndRandomInputNeverCrashes)
         try {
             TranslateStatement(text);
         } catch (const db::Error& e) {
-            EXPECT_TRUE(e.number() == db::err::SyntaxError || e.number() == db::err::SyntaxErrorInExpression)
+            EXPECT_TRUE(e.number() == db::err::SyntaxError || e.number() == db::err::SyntaxErrorInExpression
+                        || e.number() == db::err::UndefinedFunction)
                 << e.number() << " for " << text.toStdString();
         }
         try {
             TranslateExpression(text);
         } catch (const db::Error& e) {
-            EXPECT_TRUE(e.number() == db::err::SyntaxError || e.number() == db::err::SyntaxErrorInExpression);
+            EXPECT_TRUE(e.number() == db::err::SyntaxError || e.number() == db::err::SyntaxErrorInExpression
+                        || e.number() == db::err::UndefinedFunction);
         }
     };
     for (const QString& s : samples) {
@@ -618,6 +621,76 @@ TEST_F(JetOnSqlite, TextCriteriaKeepTheIndex)
         plan += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)));
     sqlite3_finalize(stmt);
     EXPECT_TRUE(plan.contains(QStringLiteral("ix_status"))) << plan.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(JetOnSqlite, IntegerOperatorsMoveToADoubleInsteadOfOverflowing)
+{
+    struct Case {
+        const char* expr;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"RequestNo + 9223372036854775807", "9.22337203685478e+18"},
+        {"-9223372036854775807 - RequestNo - RequestNo", "-9.22337203685478e+18"},
+        {"Abs(-9223372036854775807 - RequestNo)", "9.22337203685478e+18"},
+        {"RequestNo + 9223372036854775806", "9223372036854775807"},   // still in range: whole
+        {"RequestNo - 5", "-4"},
+    };
+    for (const Case& c : cases) {
+        const QStringList rows = Rows(QStringLiteral("SELECT %1 FROM Current_Requests WHERE RequestNo = 1").arg(QLatin1String(c.expr)));
+        ASSERT_EQ(rows.size(), 1) << c.expr << " " << m_lastError.toStdString();
+        EXPECT_EQ(rows.first(), QLatin1String(c.value)) << c.expr;
+    }
+}
+
+TEST_F(JetOnSqlite, TextFunctionsRefuseToBuildHugeTexts)
+{
+    for (const char* expr : {"String(2147483647, 'x')", "Space(2147483647)", "Space(1048577)",
+                             "Space(1048576) & 'x'", "Space(1048576) + 'x'"}) {
+        Value(QString::fromUtf8(expr));
+        EXPECT_TRUE(m_lastError.contains(QLatin1String("1048576 characters"))) << expr << ": " << m_lastError.toStdString();
+    }
+    EXPECT_EQ(Value(QStringLiteral("Len(Space(1048576))")), QStringLiteral("1048576")) << "the cap itself is allowed";
+    EXPECT_EQ(Value(QStringLiteral("String(3, 'ab')")), QStringLiteral("aaa"));
+}
+
+TEST(TranslateErrors, OnlyJetsFunctionsAndTheLayersOwnAreCallable)
+{
+    for (const char* criteria : {"randomblob(500000000) = 1", "zeroblob(100) Is Null", "load_extension('x') = 1",
+                                 "Status = printf('%s', 'x')", "Len(hex(randomblob(9))) > 1"}) {
+        try {
+            const QString out = TranslateExpression(QString::fromUtf8(criteria));
+            ADD_FAILURE() << criteria << " translated to " << out.toStdString();
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.number(), db::err::UndefinedFunction) << criteria;
+            EXPECT_TRUE(e.text().startsWith(QLatin1String("Undefined function '"))) << e.text().toStdString();
+        }
+    }
+    EXPECT_EQ(TranslateExpression(QStringLiteral("randomblob = 1")), QStringLiteral("randomblob = 1"))
+        << "a field of that name is no call";
+    EXPECT_NO_THROW(TranslateExpression(QStringLiteral("Len(UCase(Nz(Status))) > IIf(DownFlag, 1, 2)")));
+}
+
+} // namespace
+
+namespace {
+
+// A megabyte of criteria (a pasted list of numbers) translates in one pass:
+// building the text by copying what was written so far per term took
+// seconds.
+TEST(TranslateExpressionText, AMegabyteOfCriteriaTranslates)
+{
+    QString criteria = QStringLiteral("RequestNo = 0");
+    for (int i = 1; i < 70000; ++i)
+        criteria += QStringLiteral(" Or RequestNo = %1").arg(i);
+    ASSERT_GT(criteria.size(), 1000000);
+    const QString sql = TranslateExpression(criteria);
+    EXPECT_TRUE(sql.startsWith(QStringLiteral("RequestNo = 0 OR RequestNo = 1 OR "))) << sql.left(80).toStdString();
+    EXPECT_TRUE(sql.endsWith(QStringLiteral(" OR RequestNo = 69999"))) << sql.right(80).toStdString();
 }
 
 } // namespace
