@@ -849,7 +849,7 @@ Expr Parser::Call(const QString& typedName)
     }
     const auto it = Functions().constFind(name);
     if (it == Functions().constEnd()) {
-        // Only Jet's functions, the layer's own jet_* ones and a few of
+        // Only Jet's functions, the layer's own jet_* and orvane_* ones and a few of
         // SQLite's plain ones that the suite's statements use may be called;
         // the others (randomblob, zeroblob, printf, load_extension, ...) are
         // not a typed criteria's to run.
@@ -857,7 +857,7 @@ Expr Parser::Call(const QString& typedName)
                                             QStringLiteral("JULIANDAY"), QStringLiteral("SUBSTR"), QStringLiteral("LENGTH"),
                                             QStringLiteral("LOWER"), QStringLiteral("UPPER"), QStringLiteral("COALESCE"),
                                             QStringLiteral("IFNULL"), QStringLiteral("NULLIF"), QStringLiteral("TOTAL")};
-        if (!name.startsWith(QLatin1String("JET_")) && !plain.contains(name))
+        if (!name.startsWith(QLatin1String("JET_")) && !name.startsWith(QLatin1String("ORVANE_")) && !plain.contains(name))
             Fail(err::UndefinedFunction, QStringLiteral("Undefined function '%1' in expression.").arg(typedName));
         QStringList parts;
         for (const Expr& a : args)
