@@ -479,12 +479,26 @@ Expr Parser::XorExpr()
     return left;
 }
 
+// A chain of Or or And appends to the text written so far (a long list of
+// conditions is read in linear time, not copied once per term).
+Expr Chained(Expr& left, const Expr& right, int prec, const QString& op)
+{
+    Expr next;
+    next.sql = Operand(left, prec);
+    left.sql.clear();   // the chain's text now has one owner: appends do not copy it
+    next.sql += op;
+    next.sql += Operand(right, prec);
+    next.prec = prec;
+    next.type = VType::Number;
+    return next;
+}
+
 Expr Parser::OrExpr()
 {
     Expr left = AndExpr();
     while (AcceptWord("OR")) {
         const Expr right = AndExpr();
-        left = {Operand(left, P_Or) + QStringLiteral(" OR ") + Operand(right, P_Or), P_Or, VType::Number};
+        left = Chained(left, right, P_Or, QStringLiteral(" OR "));
     }
     return left;
 }
@@ -494,7 +508,7 @@ Expr Parser::AndExpr()
     Expr left = NotExpr();
     while (AcceptWord("AND")) {
         const Expr right = NotExpr();
-        left = {Operand(left, P_And) + QStringLiteral(" AND ") + Operand(right, P_And), P_And, VType::Number};
+        left = Chained(left, right, P_And, QStringLiteral(" AND "));
     }
     return left;
 }
