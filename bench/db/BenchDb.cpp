@@ -157,6 +157,7 @@ sqlite3* Raw(int rows)
     if (!h) {
         sqlite3_open_v2(DatabaseFile(rows).toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_busy_timeout(h, 5000);
+        sqlite3_exec(h, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);   // as the layer's connections
     }
     return h;
 }
