@@ -230,6 +230,7 @@ void SRequest::ConnectFeatures()
     // handlers here, one call each, from its own file.
     ConnectRequestWork(*this);
     ConnectSearches();
+    ConnectTemplates();
 }
 
 } // namespace orvane

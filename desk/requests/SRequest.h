@@ -71,6 +71,13 @@ public:
     // The activity grid on the current request's activities.
     void LoadActivities();
 
+    // Templates (SRequestTemplates.cpp): toolbar button 10 and the copy of
+    // the pending template into the record on screen, then its activities
+    // into the request at its first save.
+    void SelectTemplate();
+    void ApplyTemplate();
+    void CopyTemplateActivities(qint32 requestNo);
+
     // Controls above the tabs.
     ui::BoundLabel* RequestNo() const { return m_requestNo; }
     ui::BoundText* Requested() const { return m_requested; }
@@ -205,6 +212,7 @@ private:
     void ConnectFeatures();
     // SRequestSearches.cpp: the solution search and the skills search.
     void ConnectSearches();
+    void ConnectTemplates();
 
     // Audit rows decided by the validate step, written once the row is stored.
     struct PendingAudit {
@@ -218,6 +226,11 @@ private:
     // A failure of the validate step that refuses the store.
     std::optional<std::pair<int, QString>> m_validateError;
     bool m_saving = false;
+    // The request the pending template was applied to (0: a new record), and
+    // whether the last store was a new record's: the activities go only to
+    // that request.
+    qint32 m_templateFor = 0;
+    bool m_lastStoreWasNew = false;
 
     ui::BoundLabel* m_requestNo = nullptr;
     ui::BoundText* m_requested = nullptr;
