@@ -231,6 +231,7 @@ void SRequest::ConnectFeatures()
     ConnectRequestWork(*this);
     ConnectSearches();
     ConnectTemplates();
+    ConnectClose();
 }
 
 } // namespace orvane

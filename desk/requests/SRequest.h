@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/RecordWindow.h"
+#include "desk/requests/RequestNotices.h"
 #include "desk/requests/RequestRules.h"
 
 #include <QString>
@@ -55,6 +56,9 @@ public:
     void RecordRequestChange(int& action, bool& save);
     bool SaveRequest();
     void ShowAuditTrail();
+    // The Click of Closef: moves the request shown into the completed
+    // requests (SRequestClose.cpp).
+    void CloseServiceRequest();
 
     // The opener protocol: the tag of the RequestNo label.
     QString OpenerKey() const override;
@@ -213,6 +217,9 @@ private:
     // SRequestSearches.cpp: the solution search and the skills search.
     void ConnectSearches();
     void ConnectTemplates();
+    // SRequestClose.cpp.
+    void ConnectClose();
+    requests::RequestTexts NoticeTexts() const;
 
     // Audit rows decided by the validate step, written once the row is stored.
     struct PendingAudit {
@@ -231,6 +238,9 @@ private:
     // that request.
     qint32 m_templateFor = 0;
     bool m_lastStoreWasNew = false;
+    // Set while the close saves the request: the save records no "Closed"
+    // entry, as the close writes the one "Closed" row with the move.
+    bool m_closing = false;
 
     ui::BoundLabel* m_requestNo = nullptr;
     ui::BoundText* m_requested = nullptr;

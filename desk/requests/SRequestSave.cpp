@@ -172,8 +172,12 @@ void SRequest::StorePendingAudits(qint32 number, bool wasNew)
     const auto audits = std::move(m_pendingAudits);
     m_pendingAudits.clear();
     if (auto database = Data1()->Database(); database && number != 0)
-        for (const PendingAudit& audit : audits)
+        for (const PendingAudit& audit : audits) {
+            // The close that is saving writes the one "Closed" row itself.
+            if (m_closing && audit.changeType == 5)
+                continue;
             WriteAuditRow(*database, number, session().LoginUserId, AuditAction(audit.changeType), audit.details);
+        }
     emit RequestStored(number, wasNew);
     if (m_noticeAfterStore && AllocationNoticeDue && !AllocationNoticeSent) {
         emit AllocationNoticeWanted();

@@ -1,0 +1,186 @@
+// Closing the request shown in the request window with its Close button.
+#include "RequestsFixture.h"
+
+#include "common/SurveyOption.h"
+#include "db/Database.h"
+#include "ui/MessageScript.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using orvane::SRequest;
+
+namespace {
+
+class SRequestCloseTest : public testsupport::RequestsTest {
+protected:
+    QString count(const QString& table, int number)
+    {
+        return scalar("SELECT COUNT(*) FROM " + table + " WHERE RequestNo = ?", {number});
+    }
+    // The window on request `number`, with a resolution typed on the Close tab.
+    SRequest& openOn(int number)
+    {
+        SRequest& w = open();
+        EXPECT_TRUE(w.GoToKey(QString::number(number)));
+        w.SSTab1()->setCurrentIndex(4);
+        w.Resolution()->setFocus();
+        w.Resolution()->SetText("cable replaced");
+        return w;
+    }
+    // Picks a code from the drop-down, which fills itself when it opens.
+    static void chooseCode(SRequest& w, const QString& code)
+    {
+        w.ResolutionCode()->setFocus();
+        w.ResolutionCode()->showPopup();
+        w.ResolutionCode()->hidePopup();
+        w.ResolutionCode()->SetText(code);
+        ASSERT_EQ(w.ResolutionCode()->Text(), code);
+    }
+};
+
+TEST_F(SRequestCloseTest, CloseButtonMovesTheRequestAndShowsTheNextOne)
+{
+    ui::MessageScript script;
+    SRequest& w = openOn(2);
+
+    w.Closef()->click();
+
+    EXPECT_TRUE(script.Messages().empty()) << script.Report().toStdString();
+    EXPECT_EQ(count("Current_Requests", 2), "0");
+    EXPECT_EQ(scalar("SELECT Status FROM Completed_Requests WHERE RequestNo = 2"), "Closed");
+    EXPECT_EQ(scalar("SELECT Resolution FROM Completed_Requests WHERE RequestNo = 2"), "cable replaced");
+    EXPECT_EQ(scalar("SELECT Description FROM Completed_Requests WHERE RequestNo = 2"), "Request 2");
+    // The save before the move records the typed resolution as a change.
+    EXPECT_EQ(audit(2), (QStringList{"Updated|Resolution: cable replaced; ",
+                                     "Closed|Code: ; Desc: cable replaced Date/Time: "}));
+    EXPECT_EQ(w.RequestNo()->text(), "3");
+    EXPECT_EQ(w.Data1()->Caption(), "Request 2 has been successfully closed.");
+}
+
+TEST_F(SRequestCloseTest, ResolutionGivenOnScreenStillWritesOneClosedRow)
+{
+    execute("INSERT INTO Resolution_Codes (ResolutionCode, Description) VALUES ('HW', 'Hardware')");
+    ui::MessageScript script;
+    SRequest& w = openOn(2);
+    chooseCode(w, "HW");
+    type(w.Completed(), "3/3/2026 12:00:00 PM");
+
+    w.Closef()->click();
+
+    // Completion time, code and resolution together: the save alone would
+    // record "Closed" too; the close writes the only one.
+    EXPECT_TRUE(script.Messages().empty()) << script.Report().toStdString();
+    EXPECT_EQ(count("Current_Requests", 2), "0");
+    EXPECT_EQ(audit(2), QStringList{"Closed|Code: HW; Desc: cable replaced Date/Time: 3/3/2026 12:00:00 PM"});
+    EXPECT_EQ(scalar("SELECT Completed FROM Completed_Requests WHERE RequestNo = 2"), "3/3/2026 12:00:00 PM");
+}
+
+TEST_F(SRequestCloseTest, ClosingTheLastRequestShowsTheOneBefore)
+{
+    ui::MessageScript script;
+    SRequest& w = openOn(3);
+    w.Closef()->click();
+    EXPECT_EQ(count("Current_Requests", 3), "0");
+    EXPECT_EQ(w.RequestNo()->text(), "2");
+}
+
+TEST_F(SRequestCloseTest, SurveyRuleRefusesUntilASurveyIsSaved)
+{
+    orvane::SetSurveyRequired(*openDb(), -1);
+    ui::MessageScript script;
+    SRequest& w = openOn(2);
+
+    w.Closef()->click();
+
+    const auto shown = script.Messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Unable to close the current request.\n\n"
+                             "The user satisfaction survey has not been completed by the help desk staff.");
+    EXPECT_EQ(shown[0].title, "Close Request");
+    EXPECT_EQ(shown[0].icon, ui::Msg::Icon::Exclamation);
+    EXPECT_EQ(count("Current_Requests", 2), "1");
+    EXPECT_EQ(count("Completed_Requests", 2), "0");
+
+    execute("INSERT INTO Survey (RequestNo, Operator, Satisfaction) VALUES (2, 'ann', 5)");
+    w.Closef()->click();
+    EXPECT_EQ(script.Messages().size(), 1u);
+    EXPECT_EQ(count("Current_Requests", 2), "0");
+    EXPECT_EQ(count("Completed_Requests", 2), "1");
+}
+
+TEST_F(SRequestCloseTest, RefusedCopyReportsAndLeavesTheRequestOutstanding)
+{
+    openDb()->SetFieldRequired("Completed_Requests", "RefNo", true);
+    execute("INSERT INTO Resolution_Codes (ResolutionCode, Description) VALUES ('HW', 'Hardware')");
+    ui::MessageScript script;
+    SRequest& w = openOn(2);
+    chooseCode(w, "HW");
+
+    w.Closef()->click();
+
+    const auto shown = script.Messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.startsWith(
+        "An error occurred while trying to write details to Completed_Requests table.\n\n"));
+    EXPECT_EQ(shown[0].title, "Close Request");
+    EXPECT_EQ(count("Current_Requests", 2), "1");
+    EXPECT_EQ(count("Completed_Requests", 2), "0");
+    EXPECT_EQ(w.RequestNo()->text(), "2");
+    // The save before the close kept the typed resolution; no "Closed" row,
+    // also when both resolution boxes were filled.
+    EXPECT_EQ(scalar("SELECT Resolution FROM Current_Requests WHERE RequestNo = 2"), "cable replaced");
+    for (const QString& row : audit(2))
+        EXPECT_FALSE(row.startsWith("Closed|")) << row.toStdString();
+}
+
+struct LinkedAnswer {
+    const char* name;
+    ui::Msg::Answer answer;
+    const char* linkedLeft;
+};
+
+class SRequestLinkedCloseTest : public SRequestCloseTest, public ::testing::WithParamInterface<LinkedAnswer> {};
+
+TEST_P(SRequestLinkedCloseTest, LinkedRequestsCloseOnYesAndStayOnNo)
+{
+    const LinkedAnswer& c = GetParam();
+    addRequest(4, "Cy");
+    addRequest(5, "Cy");
+    execute("UPDATE Current_Requests SET LinkId = 'L1' WHERE RequestNo IN (1, 3, 4, 5)");
+    ui::MessageScript script;
+    script.Answer(c.answer);
+    SRequest& w = openOn(1);
+
+    w.Closef()->click();
+
+    const auto shown = script.Messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "3 linked request(s) have been found.\n\nClose all linked requests?");
+    EXPECT_EQ(shown[0].title, "Close Linked Requests");
+    EXPECT_EQ(shown[0].buttons, ui::Msg::Buttons::YesNo);
+    EXPECT_EQ(count("Current_Requests", 1), "0");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Current_Requests WHERE LinkId = 'L1'"), c.linkedLeft);
+    EXPECT_EQ(count("Current_Requests", 2), "1");
+    if (c.answer == ui::Msg::Answer::Yes)
+        EXPECT_EQ(scalar("SELECT Resolution FROM Completed_Requests WHERE RequestNo = 5"), "cable replaced");
+    EXPECT_EQ(w.RequestNo()->text(), "2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SRequestLinkedCloseTest,
+                         ::testing::Values(LinkedAnswer{"Yes", ui::Msg::Answer::Yes, "0"},
+                                           LinkedAnswer{"No", ui::Msg::Answer::No, "3"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SRequestCloseTest, AddSolutionMakesASolutionRowAndIsUnticked)
+{
+    ui::MessageScript script;
+    SRequest& w = openOn(2);
+    w.AddSolution()->setChecked(true);
+    w.Closef()->click();
+    EXPECT_EQ(scalar("SELECT Resolution FROM Solutions WHERE Description = 'Request 2'"), "cable replaced");
+    EXPECT_FALSE(w.AddSolution()->isChecked());
+}
+
+} // namespace
