@@ -52,9 +52,14 @@ TEST_F(SRequestCloseTest, CloseButtonMovesTheRequestAndShowsTheNextOne)
     EXPECT_EQ(scalar("SELECT Status FROM Completed_Requests WHERE RequestNo = 2"), "Closed");
     EXPECT_EQ(scalar("SELECT Resolution FROM Completed_Requests WHERE RequestNo = 2"), "cable replaced");
     EXPECT_EQ(scalar("SELECT Description FROM Completed_Requests WHERE RequestNo = 2"), "Request 2");
-    // The save before the move records the typed resolution as a change.
-    EXPECT_EQ(audit(2), (QStringList{"Updated|Resolution: cable replaced; ",
-                                     "Closed|Code: ; Desc: cable replaced Date/Time: "}));
+    // Showing the Close tab stamped the completion time; the save before the
+    // move records that as a change, and the move its one "Closed" row.
+    const QStringList rows = audit(2);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[0].startsWith("Updated|")) << rows[0].toStdString();
+    EXPECT_TRUE(rows[1].startsWith("Closed|Code: ; Desc: cable replaced Date/Time: ")) << rows[1].toStdString();
+    EXPECT_EQ(rows[1].mid(rows[1].indexOf("Date/Time: ") + 11),
+              scalar("SELECT Completed FROM Completed_Requests WHERE RequestNo = 2"));
     EXPECT_EQ(w.RequestNo()->text(), "3");
     EXPECT_EQ(w.Data1()->Caption(), "Request 2 has been successfully closed.");
 }
@@ -65,6 +70,7 @@ TEST_F(SRequestCloseTest, ResolutionGivenOnScreenStillWritesOneClosedRow)
     ui::MessageScript script;
     SRequest& w = openOn(2);
     chooseCode(w, "HW");
+    w.Completed()->selectAll();
     type(w.Completed(), "3/3/2026 12:00:00 PM");
 
     w.Closef()->click();
