@@ -16,7 +16,6 @@
 #include "desk/listings/LookupColumns.h"
 #include "ui/DataControl.h"
 #include "ui/Grid.h"
-#include "ui/Help.h"
 #include "ui/Msg.h"
 #include "ui/RecordsetModel.h"
 #include "ui/Twips.h"
@@ -32,7 +31,6 @@ namespace orvane {
 namespace {
 
 constexpr double kDataHeight = 315;
-const QString kHelpFile = QStringLiteral("orvane32.hlp");
 
 ListToolbar::Tips EditorTips()
 {
@@ -127,16 +125,13 @@ void DataEntry::FirstActivate()
 void DataEntry::Unload(bool& cancel)
 {
     SaveGridLayout(*m_grid, Tag());
-    if (Tag().compare(QLatin1String("Escalation_List"), Qt::CaseInsensitive) == 0 && session().AppDatabase)
-        RebuildEscalation(*session().AppDatabase);
+    RebuildEscalationAfter(Tag());
 }
 
 void DataEntry::KeyDown(int key, Qt::KeyboardModifiers, bool& consumed)
 {
-    if (key != Qt::Key_F1)
-        return;
-    ui::Help::ShowContext(this, kHelpFile, HelpContextId());
-    consumed = true;
+    if (ShowListHelp(*this, key))
+        consumed = true;
 }
 
 void DataEntry::ButtonPressed(int index)

@@ -15,7 +15,6 @@
 #include "ui/BoundControl.h"
 #include "ui/BoundText.h"
 #include "ui/DataControl.h"
-#include "ui/Help.h"
 #include "ui/Msg.h"
 #include "ui/Twips.h"
 #include "ui/WaitCursor.h"
@@ -31,7 +30,6 @@ namespace orvane {
 namespace {
 
 constexpr double kDataHeight = 315;
-const QString kHelpFile = QStringLiteral("orvane32.hlp");
 
 ListToolbar::Tips EditorTips()
 {
@@ -140,16 +138,13 @@ void FormEntry::BuildForm()
 
 void FormEntry::Unload(bool&)
 {
-    if (Tag().compare(QLatin1String("Escalation_List"), Qt::CaseInsensitive) == 0 && session().AppDatabase)
-        RebuildEscalation(*session().AppDatabase);
+    RebuildEscalationAfter(Tag());
 }
 
 void FormEntry::KeyDown(int key, Qt::KeyboardModifiers, bool& consumed)
 {
-    if (key != Qt::Key_F1)
-        return;
-    ui::Help::ShowContext(this, kHelpFile, HelpContextId());
-    consumed = true;
+    if (ShowListHelp(*this, key))
+        consumed = true;
 }
 
 void FormEntry::ButtonPressed(int index)

@@ -11,6 +11,7 @@
 #include "ui/DataControl.h"
 #include "ui/Form.h"
 #include "ui/Grid.h"
+#include "ui/Help.h"
 #include "ui/RecordsetModel.h"
 
 #include <QLabel>
@@ -161,6 +162,14 @@ void HoldColumnLayout(ui::Grid& grid)
     auto* held = new HeldColumns(grid);
     QObject::connect(grid.model(), &QAbstractItemModel::modelAboutToBeReset, held, [held] { held->Keep(); });
     QObject::connect(grid.model(), &QAbstractItemModel::modelReset, held, [held] { held->Restore(); });
+}
+
+bool ShowListHelp(ui::Form& window, int key)
+{
+    if (key != Qt::Key_F1)
+        return false;
+    ui::Help::ShowCommand(&window, QStringLiteral("orvane32.hlp"), 1, window.HelpContextId());
+    return true;
 }
 
 } // namespace orvane

@@ -40,6 +40,10 @@ bool PrintListing(ui::Form& window, ui::DataControl& data, ui::Grid* grid, int r
 // counted so).
 int CountRecords(ui::DataControl& data);
 
+// F1 in a list window: the topic of the window's help context in the desk's
+// help file. True (the key is used up) for F1, false for any other key.
+bool ShowListHelp(ui::Form& window, int key);
+
 // Keeps the grid's column widths, order and visibility over every new
 // record set with the same fields (refresh, filter, delete), as the grid's
 // HoldFields did. Call once, after the grid is bound.

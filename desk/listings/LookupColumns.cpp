@@ -249,4 +249,10 @@ bool RebuildEscalation(db::Database& database)
     return true;
 }
 
+void RebuildEscalationAfter(const QString& table)
+{
+    if (table.compare(QLatin1String("Escalation_List"), Qt::CaseInsensitive) == 0 && session().AppDatabase)
+        RebuildEscalation(*session().AppDatabase);
+}
+
 } // namespace orvane

@@ -50,5 +50,8 @@ void SetLookupColumns(ui::Grid& grid, const QString& table, QStringList& findTab
 // Escalation_List, in one transaction, so no other user sees it empty.
 // False (nothing changed) when the rebuild fails.
 bool RebuildEscalation(db::Database& database);
+// The editors' close: rebuilds Escalation on the application database when
+// the editor's table is Escalation_List; nothing for any other table.
+void RebuildEscalationAfter(const QString& table);
 
 } // namespace orvane

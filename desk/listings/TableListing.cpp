@@ -14,7 +14,6 @@
 #include "desk/listings/ListingTables.h"
 #include "ui/DataControl.h"
 #include "ui/Grid.h"
-#include "ui/Help.h"
 #include "ui/Twips.h"
 #include "ui/WaitCursor.h"
 
@@ -170,12 +169,10 @@ void TableListing::Unload(bool& cancel)
     SaveGridLayout(*m_grid, Tag());
 }
 
-void TableListing::KeyDown(int key, Qt::KeyboardModifiers modifiers, bool& consumed)
+void TableListing::KeyDown(int key, Qt::KeyboardModifiers, bool& consumed)
 {
-    if (key != Qt::Key_F1)
-        return;
-    ui::Help::ShowCommand(this, QStringLiteral("orvane32.hlp"), 1, HelpContextId());
-    consumed = true;
+    if (ShowListHelp(*this, key))
+        consumed = true;
 }
 
 void TableListing::ButtonPressed(int index)
