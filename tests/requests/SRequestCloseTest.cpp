@@ -83,6 +83,26 @@ TEST_F(SRequestCloseTest, ResolutionGivenOnScreenStillWritesOneClosedRow)
     EXPECT_EQ(scalar("SELECT Completed FROM Completed_Requests WHERE RequestNo = 2"), "3/3/2026 12:00:00 PM");
 }
 
+TEST_F(SRequestCloseTest, UserNoticeComesAfterTheMoveAndAnUnsentOneRecordsNothing)
+{
+    // The test workstation cannot send: the notice is tried, after the move,
+    // and fails with the sender's own report.
+    execute("UPDATE Current_Requests SET NotifyUser = True WHERE RequestNo = 2");
+    ui::MessageScript script;
+    SRequest& w = openOn(2);
+
+    w.Closef()->click();
+
+    const auto shown = script.Messages();
+    ASSERT_EQ(shown.size(), 1u) << script.Report().toStdString();
+    EXPECT_NE(shown[0].title, "Close Request");
+    // The close stands although the notice did not go out.
+    EXPECT_EQ(count("Current_Requests", 2), "0");
+    EXPECT_EQ(count("Completed_Requests", 2), "1");
+    for (const QString& row : audit(2))
+        EXPECT_FALSE(row.startsWith("Message|")) << row.toStdString();
+}
+
 TEST_F(SRequestCloseTest, ClosingTheLastRequestShowsTheOneBefore)
 {
     ui::MessageScript script;
