@@ -1,6 +1,7 @@
 // The desk program, in its full edition (Orvane) and its user-support
 // edition (ovusersp), which differ only by this compile definition.
 #include "desk/requests/RequestWindows.h"
+#include "desk/requests/Template.h"
 #include "desk/shell/DeskProgram.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
 #endif
     QApplication::setQuitOnLastWindowClosed(false);
     orvane::RegisterRequestWindows();
+    orvane::RegisterTemplateWindows();
     orvane::StartDeskProgram(userSupport);
     return app.exec();
 }

@@ -1,0 +1,494 @@
+#include "desk/requests/Template.h"
+
+#include "common/Binding.h"
+#include "common/FilterSql.h"
+#include "common/RecordToolTip.h"
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/JetValue.h"
+#include "db/Recordset.h"
+#include "desk/listings/RecordWindows.h"
+#include "desk/requests/RequestTemplates.h"
+#include "desk/requests/TActivity.h"
+#include "desk/shell/MainForm.h"
+#include "desk/shell/WindowOpeners.h"
+#include "ui/BoundCombo.h"
+#include "ui/BoundMemo.h"
+#include "ui/BoundText.h"
+#include "ui/DataControl.h"
+#include "ui/Forms.h"
+#include "ui/Grid.h"
+#include "ui/MdiForm.h"
+#include "ui/Msg.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvane {
+
+namespace {
+
+RecordWindowSetup TemplateWindowSetup()
+{
+    RecordWindowSetup setup;
+    setup.name = QStringLiteral("Template");
+    setup.table = QStringLiteral("Templates");
+    setup.caption = QStringLiteral("Manage Templates");
+    setup.widthTwips = 8235;
+    setup.heightTwips = 6345;
+    setup.keyField = QStringLiteral("TemplateName");
+    setup.numericKey = false;
+    setup.toolTips = {
+        QStringLiteral(" Add new template"),      QStringLiteral(" Save current template"),
+        QStringLiteral(" Search for a template"), QStringLiteral(" Filter template list"),
+        QStringLiteral(" Print current template"), QStringLiteral(" Send message"),
+        QStringLiteral(" Undo changes to template"), QStringLiteral(" Delete current template"),
+    };
+    setup.toolbarOrder = {0, 1, 6, 7, 2, 3, 4, 5};
+    setup.clearedFilterIsPale = false;
+    return setup;
+}
+
+constexpr double kToolTipWidths[8] = {1700, 1800, 1800, 1600, 1700, 1200, 2000, 1800};
+
+constexpr QStyle::StandardPixmap kPictures[8] = {
+    QStyle::SP_FileIcon,      QStyle::SP_DialogSaveButton, QStyle::SP_FileDialogContentsView,
+    QStyle::SP_FileDialogListView, QStyle::SP_DesktopIcon, QStyle::SP_DialogYesButton,
+    QStyle::SP_ArrowBack,     QStyle::SP_TrashIcon,
+};
+
+template <class T>
+T* Bound(QWidget* parent, ui::DataControl* data, const char* name, const char* field)
+{
+    auto* control = new T(parent);
+    control->setObjectName(QString::fromLatin1(name));
+    control->SetDataField(QString::fromUtf8(field));
+    control->SetDataSource(data);
+    return control;
+}
+
+QString ActivityListSql()
+{
+    return QStringLiteral("SELECT * FROM Templates_Activity WHERE TemplateName=? ORDER BY ActNo");
+}
+
+QPointer<Template>& TheWindow()
+{
+    static QPointer<Template> window;
+    return window;
+}
+
+ui::MdiForm* MainWindow()
+{
+    return qobject_cast<ui::MdiForm*>(ui::Forms::FindByName(QStringLiteral("MainForm")));
+}
+
+Template* LoadTemplateWindow()
+{
+    Template* window = OpenTemplateWindow();
+    if (!window) {
+        window = new Template;
+        TheWindow() = window;
+        window->LoadForm();
+    }
+    return window;
+}
+
+} // namespace
+
+Template::Template(QWidget* parent) : RecordWindow(TemplateWindowSetup(), parent)
+{
+    for (int i = 0; i < ToolButtonCount(); ++i)
+        toolbutton(i)->setIcon(style()->standardIcon(kPictures[i]));
+    BuildControls();
+    m_tips = new RecordToolTip(this);
+    for (int i = 0; i < ToolButtonCount(); ++i)
+        m_tips->AddTip(toolbutton(i), i + 1, Setup().toolTips.at(i), kToolTipWidths[i], false);
+    for (QWidget* surface : {static_cast<QWidget*>(this), Toolbar()})
+        m_tips->AddHider(surface);
+    for (int i = 0; i < 3; ++i)
+        connect(m_activityButton[size_t(i)], &QPushButton::clicked, this, [this, i] { ActivityAction(i); });
+}
+
+Template::~Template() = default;
+
+void Template::BuildControls()
+{
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(4, 2, 4, 2);
+    root->setSpacing(3);
+    root->addWidget(Toolbar());
+
+    auto* header = new QGridLayout;
+    header->setHorizontalSpacing(6);
+    header->setVerticalSpacing(3);
+    m_templateName = Bound<ui::BoundText>(this, Data1(), "TemplateName", "TemplateName");
+    m_entryDate = Bound<ui::BoundText>(this, Data1(), "EntryDate", "EntryDate");
+    m_entryDate->setMaxLength(10);
+    m_systemCode = Bound<ui::BoundCombo>(this, Data1(), "SystemCode", "System");
+    m_productCode = Bound<ui::BoundCombo>(this, Data1(), "ProductCode", "Product");
+    m_requestType = Bound<ui::BoundCombo>(this, Data1(), "RequestType", "RequestType");
+    m_priority = Bound<ui::BoundCombo>(this, Data1(), "Priority", "Priority");
+    m_currentStatus = Bound<ui::BoundCombo>(this, Data1(), "CurrentStatus", "Status");
+    m_description = Bound<ui::BoundMemo>(this, Data1(), "Description", "Description");
+    m_description->SetMaxLength(255);
+    m_description->setMaximumHeight(60);
+    header->addWidget(new QLabel(QStringLiteral("Template Name"), this), 0, 0);
+    header->addWidget(m_templateName, 0, 1);
+    header->addWidget(new QLabel(QStringLiteral("Date Created"), this), 0, 2);
+    header->addWidget(m_entryDate, 0, 3);
+    header->addWidget(new QLabel(QStringLiteral("System Code"), this), 1, 0);
+    header->addWidget(m_systemCode, 1, 1);
+    header->addWidget(new QLabel(QStringLiteral("Request Type:"), this), 1, 2);
+    header->addWidget(m_requestType, 1, 3);
+    header->addWidget(new QLabel(QStringLiteral("Product Code"), this), 2, 0);
+    header->addWidget(m_productCode, 2, 1);
+    header->addWidget(new QLabel(QStringLiteral("Priority:"), this), 2, 2);
+    header->addWidget(m_priority, 2, 3);
+    header->addWidget(new QLabel(QStringLiteral("Status:"), this), 3, 2);
+    header->addWidget(m_currentStatus, 3, 3);
+    header->addWidget(new QLabel(QStringLiteral("Description"), this), 4, 0);
+    header->addWidget(m_description, 4, 1, 1, 3);
+    header->setColumnStretch(1, 1);
+    header->setColumnStretch(3, 1);
+    root->addLayout(header);
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("SSTab1"));
+
+    auto* allocation = new QWidget;
+    auto* a = new QGridLayout(allocation);
+    m_workGroup = Bound<ui::BoundCombo>(allocation, Data1(), "WorkGroup", "WorkGroup");
+    m_personnel = Bound<ui::BoundCombo>(allocation, Data1(), "Personnel", "Personnel");
+    m_allocateNotes = Bound<ui::BoundMemo>(allocation, Data1(), "AllocateNotes", "AllocateNotes");
+    m_allocateNotes->SetMaxLength(255);
+    a->addWidget(new QLabel(QStringLiteral("Work Group:"), allocation), 0, 0);
+    a->addWidget(m_workGroup, 0, 1);
+    a->addWidget(new QLabel(QStringLiteral("Personnel:"), allocation), 1, 0);
+    a->addWidget(m_personnel, 1, 1);
+    a->addWidget(new QLabel(QStringLiteral("Allocation Notes:"), allocation), 2, 0, Qt::AlignTop);
+    a->addWidget(m_allocateNotes, 2, 1);
+    m_tabs->addTab(allocation, QStringLiteral("Allocation"));
+
+    auto* completion = new QWidget;
+    auto* c = new QGridLayout(completion);
+    m_resolutionCode = Bound<ui::BoundCombo>(completion, Data1(), "ResolutionCode", "ResolutionCode");
+    m_resolution = Bound<ui::BoundMemo>(completion, Data1(), "Resolution", "Resolution");
+    m_resolution->SetMaxLength(255);
+    c->addWidget(new QLabel(QStringLiteral("Resolution Code:"), completion), 0, 0);
+    c->addWidget(m_resolutionCode, 0, 1);
+    c->addWidget(new QLabel(QStringLiteral("Resolution"), completion), 1, 0, Qt::AlignTop);
+    c->addWidget(m_resolution, 1, 1);
+    m_tabs->addTab(completion, QStringLiteral("Completion"));
+
+    auto* activities = new QWidget;
+    auto* row = new QHBoxLayout(activities);
+    m_data2 = new ui::DataControl(this);
+    m_data2->setObjectName(QStringLiteral("Data2"));
+    m_data2->hide();
+    m_grid1 = new ui::Grid(activities);
+    m_grid1->setObjectName(QStringLiteral("TDBGrid1"));
+    m_grid1->SetDataSource(m_data2);
+    m_grid1->SetAllowUpdate(false);
+    row->addWidget(m_grid1, 1);
+    auto* buttons = new QVBoxLayout;
+    static const QStyle::StandardPixmap pictures[3] = {QStyle::SP_FileIcon, QStyle::SP_FileDialogDetailedView,
+                                                       QStyle::SP_TrashIcon};
+    static const char* names[3] = {"Add activity", "Edit activity", "Delete activity"};
+    for (int i = 0; i < 3; ++i) {
+        auto* button = new QPushButton(activities);
+        button->setObjectName(QStringLiteral("ActivityButton(%1)").arg(i));
+        button->setIcon(style()->standardIcon(pictures[i]));
+        button->setFixedSize(32, 28);
+        button->setAccessibleName(QString::fromLatin1(names[i]));
+        buttons->addWidget(button);
+        m_activityButton[size_t(i)] = button;
+    }
+    buttons->addStretch(1);
+    row->addLayout(buttons);
+    m_tabs->addTab(activities, QStringLiteral("Pre-defined Activities"));
+    root->addWidget(m_tabs, 1);
+    root->addWidget(Data1());
+}
+
+QString Template::SaveFailedText(int number, const QString& text)
+{
+    return QStringLiteral("An error occurred while trying to save the current template.\n\n") + text
+           + QStringLiteral(" (") + QString::number(number) + QStringLiteral(").");
+}
+
+QString Template::NameRequiredText()
+{
+    return QStringLiteral("Unable to save template.\n\nYou must first enter a name for the current template.");
+}
+
+void Template::ShowAllRecords()
+{
+    ShowAllTemplates();
+}
+
+void Template::ShowAllTemplates()
+{
+    SetRecordSourceAndRefresh(QStringLiteral("SELECT * FROM TEMPLATES ORDER BY TEMPLATENAME"));
+}
+
+void Template::FirstActivation()
+{
+    LoadDropDown(QStringLiteral("Priority"), *m_priority);
+    LoadDropDown(QStringLiteral("Request_Types"), *m_requestType);
+    LoadDropDown(QStringLiteral("Status"), *m_currentStatus);
+    LoadDropDown(QStringLiteral("System_Codes"), *m_systemCode);
+    LoadDropDown(QStringLiteral("Products"), *m_productCode);
+    LoadDropDown(QStringLiteral("Work_Groups"), *m_workGroup);
+    LoadDropDown(QStringLiteral("Personnel"), *m_personnel);
+    LoadDropDown(QStringLiteral("Resolution_Codes"), *m_resolutionCode);
+    LoadActivities();
+}
+
+void Template::RecordShown()
+{
+    LoadActivities();
+}
+
+QString Template::StoredName() const
+{
+    try {
+        if (db::Recordset* rs = Data1()->Recordset();
+            rs && rs->IsOpen() && !IsAdding() && !rs->AtBOF() && !rs->AtEOF())
+            return rs->Text(0);
+    } catch (const db::Error&) {
+    }
+    return QString();
+}
+
+void Template::LoadActivities()
+{
+    auto database = Data1()->Connection();
+    if (!database)
+        return;
+    try {
+        m_data2->SetRecordSource(ActivityListSql());
+        m_data2->SetRecordset(
+            database->OpenRecordset(ActivityListSql(), db::RecordsetType::Dynaset, {StoredName()}));
+    } catch (const db::Error&) {
+    }
+}
+
+void Template::ValidateRecord(int& action, bool& save)
+{
+    namespace A = ui::DataAction;
+    const bool empty = m_templateName->text().trimmed().isEmpty();
+    if (action == A::Find && empty) {
+        save = false;
+        return;
+    }
+    if (action == A::AddNew) {
+        save = false;
+        return;
+    }
+    if (!WindowActivated())
+        return;
+    if (empty && (action == A::MoveFirst || action == A::Close || action == A::Unload)) {
+        save = false;
+        return;
+    }
+    // A template is found and applied by its name: one without a name is
+    // never stored.
+    if (empty && save && action != A::Cancel) {
+        m_nameRefused = true;
+        ui::Msg::Show(this, NameRequiredText(), ui::Msg::Buttons::Ok, ui::Msg::Icon::Exclamation,
+                      QStringLiteral("Save Template"));
+        action = A::Cancel;
+    }
+}
+
+bool Template::SaveTemplate()
+{
+    const bool adding = IsAdding();
+    const QString stored = StoredName();
+    m_lastSavedName = m_templateName->text();
+    m_nameRefused = false;
+    std::optional<db::Error> failure;
+    try {
+        auto database = Data1()->Connection();
+        if (!adding && !stored.isEmpty() && stored != m_lastSavedName && database) {
+            // The activities follow the new name, in the same transaction.
+            db::Transaction trans(*database);
+            Data1()->Update();
+            if (!m_nameRefused && !TakeConcurrencyRefusal()) {
+                requests::MoveTemplateActivities(*database, stored, m_lastSavedName);
+                trans.Commit();
+            } else {
+                return false;
+            }
+        } else {
+            Data1()->Update();
+        }
+    } catch (const db::Error& error) {
+        failure = error;
+    }
+    if (m_nameRefused || TakeConcurrencyRefusal())
+        return false;
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (failure) {
+        if (failure->number() == db::err::RecordDeleted || failure->number() == db::err::ChangedByAnotherUser) {
+            ReportDataError(failure->number(), failure->text());
+        } else {
+            ui::Msg::Show(this, SaveFailedText(failure->number(), failure->text()), ui::Msg::Buttons::Ok,
+                          ui::Msg::Icon::Exclamation, QStringLiteral("Save Template"));
+        }
+        return false;
+    }
+    try {
+        if (adding) {
+            Data1()->Refresh();
+            Data1()->FindFirst(KeyCriteria(m_lastSavedName));
+        }
+        Data1()->SetCaption(QStringLiteral("Template ") + m_lastSavedName + QStringLiteral(" saved."));
+    } catch (const db::Error&) {
+    }
+    LoadActivities();
+    return true;
+}
+
+void Template::AddNewTemplate()
+{
+    Data1()->AddNew();
+    if (IsAdding())
+        m_entryDate->setText(db::jet::Format(QDate::currentDate(), QStringLiteral("Short Date")));
+}
+
+void Template::DeleteTemplate()
+{
+    if (!SaveTemplate())
+        return;
+    const QString name = StoredName();
+    if (name.isEmpty())
+        return;
+    if (ui::Msg::Show(this,
+                      QStringLiteral("Deleting template: ") + name + QStringLiteral(" from database.\n\nAre you sure?"),
+                      ui::Msg::Buttons::YesNo, ui::Msg::Icon::Question, QStringLiteral("Delete Template"))
+        != ui::Msg::Answer::Yes)
+        return;
+    auto database = Data1()->Connection();
+    if (!database)
+        return;
+    // The row and its activities go together; the list then shows the
+    // template that followed it.
+    requests::DeleteTemplate(*database, name);
+    Data1()->Refresh();
+    Data1()->FindFirst(QStringLiteral("[TemplateName]>=") + SqlTextLiteral(name));
+    Data1()->SetCaption(QStringLiteral("Template ") + name + QStringLiteral(" deleted."));
+}
+
+bool Template::HasStoredName()
+{
+    if (!StoredName().isEmpty())
+        return true;
+    ui::Msg::Show(this, QStringLiteral("Unable to add new activity.\n\nYou must first save the current template."),
+                  ui::Msg::Buttons::Ok, ui::Msg::Icon::Exclamation, QStringLiteral("Add Activity to Template"));
+    return false;
+}
+
+void Template::ActivityAction(int index)
+{
+    if (!HasStoredName())
+        return;
+    const QString name = StoredName();
+    auto database = Data1()->Connection();
+    db::Recordset* list = m_data2->Recordset();
+    const bool selected = list && list->IsOpen() && !list->AtBOF() && !list->AtEOF();
+    try {
+        if (index == 0) {
+            TActivity dialog(this);
+            dialog.LoadForm();
+            dialog.Begin(name, requests::NextTemplateActNo(*database, name), m_workGroup->Text(),
+                         m_personnel->Text());
+            dialog.ShowModal();
+            dialog.UnloadForm();
+        } else if (!selected) {
+            const bool edit = index == 1;
+            ui::Msg::Show(this,
+                          (edit ? QStringLiteral("Unable to edit activity.  There are no activities currently selected.")
+                                : QStringLiteral("Unable to delete activity.  There are no activities currently selected."))
+                              + QStringLiteral("\n\nClick Add button to add new activity to this template."),
+                          ui::Msg::Buttons::Ok, ui::Msg::Icon::Exclamation,
+                          edit ? QStringLiteral("Edit Template Activity") : QStringLiteral("Delete Template Activity"));
+        } else if (index == 1) {
+            TActivity dialog(this);
+            dialog.LoadForm();
+            dialog.BeginEdit(name, list->Value(QStringLiteral("ActNo")).toInt());
+            dialog.ShowModal();
+            dialog.UnloadForm();
+        } else if (ui::Msg::Show(this, QStringLiteral("Deleting selected activity from database.\n\nAre you sure?"),
+                                 ui::Msg::Buttons::YesNo, ui::Msg::Icon::Question, QStringLiteral("Delete Activity"))
+                   == ui::Msg::Answer::Yes) {
+            requests::DeleteTemplateActivity(*database, name, list->Value(QStringLiteral("ActNo")).toInt());
+        }
+    } catch (const db::Error&) {
+    }
+    LoadActivities();
+}
+
+void Template::ToolbarAction(int index)
+{
+    switch (index) {
+    case 0: AddNewTemplate(); break;
+    case 1: SaveTemplate(); break;
+    case 2: SearchRecords(); break;
+    case 3: FilterRecordList(); break;
+    case 6: UndoChanges(); break;
+    case 7: DeleteTemplate(); break;
+    default: break;
+    }
+}
+
+Template* OpenTemplateWindow()
+{
+    Template* window = TheWindow();
+    return window && window->IsLoaded() ? window : nullptr;
+}
+
+Template* ShowTemplateWindow(ui::MdiForm* main)
+{
+    Template* window = LoadTemplateWindow();
+    if (main) {
+        main->ShowChild(window);
+        main->BringForward(window);
+    } else {
+        window->ShowModeless();
+    }
+    return window;
+}
+
+void RegisterTemplateWindows()
+{
+    RegisterWindowOpener(QStringLiteral("Template"), [](const OpenRequest& request) { ShowTemplateWindow(request.main); });
+    RecordWindowLink link;
+    link.load = [] { return static_cast<ui::Form*>(LoadTemplateWindow()); };
+    link.show = [](ui::Form&) { ShowTemplateWindow(MainWindow()); };
+    link.setRecordNoTag = [](ui::Form& form, const QString& key) {
+        if (auto* window = qobject_cast<Template*>(&form))
+            window->SetOpenerKey(key);
+    };
+    link.showAll = [](ui::Form& form) {
+        if (auto* window = qobject_cast<Template*>(&form))
+            window->ShowAllTemplates();
+    };
+    link.addNew = [](ui::Form& form) {
+        if (auto* window = qobject_cast<Template*>(&form))
+            window->Guarded([window] { window->AddNewTemplate(); });
+    };
+    RegisterRecordWindow(QStringLiteral("Template"), std::move(link));
+}
+
+} // namespace orvane
