@@ -1,5 +1,6 @@
 #include "desk/requests/RequestWindows.h"
 
+#include "desk/requests/CRequest.h"
 #include "desk/requests/SRequest.h"
 #include "desk/listings/RecordWindows.h"
 #include "desk/shell/MainForm.h"
@@ -38,7 +39,56 @@ SRequest* LoadRequestWindow()
     return window;
 }
 
+QPointer<CRequest>& TheCompletedWindow()
+{
+    static QPointer<CRequest> window;
+    return window;
+}
+
+CRequest* LoadCompletedRequestWindow()
+{
+    CRequest* window = OpenCompletedRequestWindow();
+    if (!window) {
+        window = new CRequest;
+        TheCompletedWindow() = window;
+        window->LoadForm();
+    }
+    return window;
+}
+
+template <class Window>
+void ShowIn(ui::MdiForm* main, Window* window)
+{
+    if (main) {
+        main->ShowChild(window);
+        main->BringForward(window);
+    } else {
+        window->ShowModeless();
+    }
+}
+
 } // namespace
+
+CRequest* OpenCompletedRequestWindow()
+{
+    CRequest* window = TheCompletedWindow();
+    return window && window->IsLoaded() ? window : nullptr;
+}
+
+CRequest* ShowCompletedRequestWindow(ui::MdiForm* main, const QString& openerKey)
+{
+    CRequest* window = LoadCompletedRequestWindow();
+    if (!openerKey.isEmpty())
+        window->SetOpenerKey(openerKey);
+    ShowIn(main, window);
+    return window;
+}
+
+bool OpenCompletedRequestWindowOn(ui::MdiForm* main, qint32 requestNo)
+{
+    CRequest* window = ShowCompletedRequestWindow(main, QString::number(requestNo));
+    return GoToRequest(*window, requestNo);
+}
 
 SRequest* OpenRequestWindow()
 {
@@ -97,6 +147,23 @@ void RegisterRequestWindows()
             window->Guarded([window] { window->AddNewRequest(); });
     };
     RegisterRecordWindow(QStringLiteral("SRequest"), std::move(link));
+
+    RegisterWindowOpener(QStringLiteral("CRequest"),
+                         [](const OpenRequest& request) { ShowCompletedRequestWindow(request.main); });
+    // The completed-requests listing opens its rows here (after the re-open
+    // question); it adds none.
+    RecordWindowLink completed;
+    completed.load = [] { return static_cast<ui::Form*>(LoadCompletedRequestWindow()); };
+    completed.show = [](ui::Form&) { ShowCompletedRequestWindow(MainWindow()); };
+    completed.setRecordNoTag = [](ui::Form& form, const QString& key) {
+        if (auto* window = qobject_cast<CRequest*>(&form))
+            window->SetOpenerKey(key);
+    };
+    completed.showAll = [](ui::Form& form) {
+        if (auto* window = qobject_cast<CRequest*>(&form))
+            window->ShowAllRequests();
+    };
+    RegisterRecordWindow(QStringLiteral("CRequest"), std::move(completed));
 }
 
 } // namespace orvane

@@ -8,6 +8,7 @@ class MdiForm;
 
 namespace orvane {
 
+class CRequest;
 class SRequest;
 
 // How other windows reach the request window, which exists at most once.
@@ -30,7 +31,15 @@ SRequest* OpenRequestWindow();
 bool OpenRequestWindowOn(ui::MdiForm* main, qint32 requestNo);
 bool GoToRequest(SRequest& window, qint32 requestNo);
 
-// Enters the request window in the main window's menus and module bar.
+// The completed-requests window, which exists at most once: shown as the
+// request window is (see ShowRequestWindow), the open one or nullptr, and
+// opened on one request as the listing does (false when its list does not
+// hold it).
+CRequest* ShowCompletedRequestWindow(ui::MdiForm* main, const QString& openerKey = QString());
+CRequest* OpenCompletedRequestWindow();
+bool OpenCompletedRequestWindowOn(ui::MdiForm* main, qint32 requestNo);
+
+// Enters the request windows in the main window's menus and module bar.
 void RegisterRequestWindows();
 
 } // namespace orvane

@@ -69,16 +69,21 @@ constexpr QStyle::StandardPixmap kPictures[13] = {
 
 } // namespace
 
-SRequest::SRequest(QWidget* parent) : RecordWindow(RequestWindowSetup(), parent)
+SRequest::SRequest(QWidget* parent) : SRequest(RequestWindowSetup(), parent)
 {
-    for (int i = 0; i < ToolButtonCount(); ++i)
+    ConnectFeatures();
+}
+
+SRequest::SRequest(RecordWindowSetup setup, QWidget* parent) : RecordWindow(std::move(setup), parent)
+{
+    for (int i = 0; i < ToolButtonCount() && i < 13; ++i)
         toolbutton(i)->setIcon(style()->standardIcon(kPictures[i]));
 
     BuildHeader();
     BuildTabs();
 
     m_tips = new RecordToolTip(this);
-    for (int i = 0; i < ToolButtonCount(); ++i)
+    for (int i = 0; i < ToolButtonCount() && i < 13; ++i)
         m_tips->AddTip(toolbutton(i), i + 1, Setup().toolTips.at(i), kToolTipWidths[i], false);
     m_tips->AddTip(m_activityButton[0], 14, QStringLiteral(" Add activity for current request"), 2800, true);
     m_tips->AddTip(m_activityButton[1], 15, QStringLiteral(" Edit current request activity"), 2400, true);
@@ -89,7 +94,6 @@ SRequest::SRequest(QWidget* parent) : RecordWindow(RequestWindowSetup(), parent)
         m_tips->AddHider(surface);
 
     ConnectControls();
-    ConnectFeatures();
 }
 
 SRequest::~SRequest() = default;

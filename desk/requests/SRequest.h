@@ -49,12 +49,14 @@ public:
 
     // Public members that other windows call.
     void AddNewRequest();
-    void ShowAllRequests();
+    // All requests of the window's table (or the login filter's), any
+    // filter removed.
+    virtual void ShowAllRequests();
     void SetAuditTrail(int changeType);
 
     // The validate step and the explicit save.
     void RecordRequestChange(int& action, bool& save);
-    bool SaveRequest();
+    virtual bool SaveRequest();
     void ShowAuditTrail();
     // The Click of Closef: moves the request shown into the completed
     // requests (SRequestClose.cpp).
@@ -173,6 +175,11 @@ signals:
     void AllocationNoticeWanted();
 
 protected:
+    // For the windows that show other request tables with the same controls
+    // (the completed requests): their own frame setup; the request window's
+    // features are not connected.
+    SRequest(RecordWindowSetup setup, QWidget* parent);
+
     void ShowAllRecords() override;
     void FirstActivation() override;
     void AfterFirstActivation() override;

@@ -1,0 +1,242 @@
+#include "desk/requests/CRequest.h"
+
+#include "common/Binding.h"
+#include "common/Session.h"
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/Recordset.h"
+#include "desk/listings/RecordWindows.h"
+#include "ui/BoundCheck.h"
+#include "ui/BoundCombo.h"
+#include "ui/BoundLabel.h"
+#include "ui/BoundMemo.h"
+#include "ui/BoundText.h"
+#include "ui/DataControl.h"
+#include "ui/Msg.h"
+#include "ui/WaitCursor.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <algorithm>
+#include <optional>
+
+namespace orvane {
+
+namespace {
+
+// Toolbar indexes this window has; the others of the request window's
+// numbering (add, links, solutions, template, survey) are not shown.
+constexpr int kButtons[] = {1, 2, 3, 4, 5, 6, 9, 11};
+
+RecordWindowSetup CompletedWindowSetup()
+{
+    RecordWindowSetup setup;
+    setup.name = QStringLiteral("CRequest");
+    setup.table = QStringLiteral("Completed_Requests");
+    setup.caption = QStringLiteral("Manage Completed Service Requests");
+    setup.widthTwips = 7905;
+    setup.heightTwips = 5610;
+    setup.keyField = QStringLiteral("RequestNo");
+    setup.numericKey = true;
+    setup.toolTips = {
+        QString(),
+        QStringLiteral(" Save current request"),
+        QStringLiteral(" Search for a request"),
+        QStringLiteral(" Filter request list"),
+        QStringLiteral(" Print current request"),
+        QStringLiteral(" Send message"),
+        QStringLiteral(" Show audit trail"),
+        QString(),
+        QString(),
+        QStringLiteral(" Undo changes to current request"),
+        QString(),
+        QStringLiteral(" Refresh record list for this form"),
+    };
+    setup.toolbarOrder = {1, 9, 2, 3, 4, 5, 6, 11};
+    return setup;
+}
+
+} // namespace
+
+CRequest::CRequest(QWidget* parent) : SRequest(CompletedWindowSetup(), parent)
+{
+    for (int i = 0; i < ToolButtonCount(); ++i)
+        if (std::find(std::begin(kButtons), std::end(kButtons), i) == std::end(kButtons))
+            toolbutton(i)->hide();
+    // A closed request is not closed again, notifies nobody of completion
+    // and adds no solution from here; its NotifyUser column is not shown.
+    Check1()->SetDataSource(nullptr);
+    Check1()->hide();
+    Closef()->hide();
+    AddSolution()->hide();
+    for (int i = 0; i < 4; ++i) {
+        UserCheckBox(i)->SetDataSource(nullptr);
+        UserCheckBox(i)->hide();
+    }
+    // The lists are filled once, at the first activation.
+    for (ui::BoundCombo* box : {Priority(), RequestType(), Product(), CurrentStatus(), SystemCode(), Department(),
+                                SubDept(), Location(), WorkGroup(), Personnel(), EscalationId(), ResolutionCode()})
+        disconnect(box, &ui::BoundCombo::DroppingDown, this, nullptr);
+}
+
+CRequest::~CRequest() = default;
+
+bool CRequest::MayChange()
+{
+    return MayChangeCompletedRequests();
+}
+
+void CRequest::ShowAllRequests()
+{
+    const Session& s = session();
+    if (s.LoginFilterField.isEmpty()) {
+        SetRecordSourceAndRefresh(QStringLiteral("SELECT * FROM COMPLETED_REQUESTS ORDER BY REQUESTNO"));
+        return;
+    }
+    // The user-support login's rows only; the value goes in as a parameter.
+    auto database = Data1()->Database() ? Data1()->Database() : s.AppDatabase;
+    if (!database)
+        return;
+    const QString statement = QStringLiteral("SELECT * FROM [Completed_Requests] WHERE [%1] = ? ORDER BY [RequestNo]")
+                                  .arg(s.LoginFilterField);
+    Data1()->SetRecordSource(statement);
+    Data1()->SetRecordset(database->OpenRecordset(statement, db::RecordsetType::Dynaset, {s.LoginFilterValue}));
+}
+
+void CRequest::LoadLookupLists()
+{
+    const std::pair<ui::BoundCombo*, const char*> lists[] = {
+        {Priority(), "Priority"},          {RequestType(), "Request_Types"}, {Product(), "Products"},
+        {CurrentStatus(), "Status"},       {SystemCode(), "System_Codes"},   {Department(), "Departments"},
+        {SubDept(), "Sub-Departments"},    {Location(), "Locations"},        {WorkGroup(), "Work_Groups"},
+        {Personnel(), "Personnel"},        {EscalationId(), "Escalation"},   {ResolutionCode(), "Resolution_Codes"},
+    };
+    for (const auto& [box, table] : lists)
+        LoadDropDown(QString::fromLatin1(table), *box);
+}
+
+void CRequest::FirstActivation()
+{
+    LoadLookupLists();
+    SRequest::FirstActivation();
+}
+
+void CRequest::AfterFirstActivation()
+{
+    DisableChangesWithoutRight();
+}
+
+void CRequest::Activate()
+{
+    SRequest::Activate();
+    DisableChangesWithoutRight();
+}
+
+void CRequest::DisableChangesWithoutRight()
+{
+    if (MayChange())
+        return;
+    toolbutton(1)->setEnabled(false);
+    toolbutton(9)->setEnabled(false);
+}
+
+void CRequest::RecordShown()
+{
+    SRequest::RecordShown();
+    // The date of the request stays editable on a closed request.
+    Requested()->setReadOnly(false);
+}
+
+void CRequest::ValidateRecord(int& action, bool& save)
+{
+    // The window has no adding state.
+    if (action == ui::DataAction::AddNew) {
+        action = ui::DataAction::Cancel;
+        save = false;
+        return;
+    }
+    if (MayChange())
+        return;
+    // Without the right nothing typed reaches the row, whatever the action,
+    // and the row is never deleted from here.
+    save = false;
+    if (action == ui::DataAction::Delete)
+        action = ui::DataAction::Cancel;
+}
+
+void CRequest::RecordStored(const QByteArray&, bool)
+{
+    // No audit row, no notice: a completed request's correction is silent.
+}
+
+bool CRequest::SaveRequest()
+{
+    ui::WaitCursor wait;
+    if (!MayChange()) {
+        // Reached only by a direct call: the screen goes back to the row.
+        try {
+            Data1()->CancelUpdate();
+        } catch (const db::Error&) {
+        }
+        return false;
+    }
+    const bool noCurrent = RequestNo()->text().trimmed().isEmpty();
+    std::optional<db::Error> failure;
+    try {
+        Data1()->Update();
+        if (TakeConcurrencyRefusal())
+            return false;   // reported, the list refreshed
+        if (noCurrent)
+            throw db::Error(db::err::NoCurrentRecord, QStringLiteral("No current record."));
+    } catch (const db::Error& error) {
+        failure = error;
+    }
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!failure) {
+        try {
+            CurrentRequestNo = qint32(Data1()->Recordset()->Value(QStringLiteral("RequestNo")).toLongLong());
+        } catch (const db::Error& error) {
+            failure = error;
+        }
+    }
+    if (failure) {
+        if (failure->number() == db::err::RecordDeleted || failure->number() == db::err::ChangedByAnotherUser)
+            ReportDataError(failure->number(), failure->text());
+        else
+            ui::Msg::Show(this, SaveFailedText(failure->number(), failure->text()), ui::Msg::Buttons::Ok,
+                          ui::Msg::Icon::Exclamation, QStringLiteral("Save Request"));
+        return false;
+    }
+    try {
+        Data1()->FindFirst(QStringLiteral("[RequestNo]>=") + QString::number(CurrentRequestNo));
+        Data1()->SetCaption(QStringLiteral("Request ") + RequestNo()->text() + QStringLiteral(" saved."));
+    } catch (const db::Error&) {
+    }
+    return true;
+}
+
+void CRequest::ToolbarAction(int index)
+{
+    switch (index) {
+    case 1: SaveRequest(); break;
+    case 2: SearchRecords(); break;
+    case 3: FilterRecordList(); break;
+    case 6: ShowAuditTrail(); break;
+    case 9:
+        if (MayChange())
+            UndoChanges();
+        break;
+    case 11: RefreshRecordList(); break;
+    default: break;
+    }
+}
+
+void CRequest::KeyDown(int, Qt::KeyboardModifiers, bool&)
+{
+    // F9 adds nothing here.
+}
+
+} // namespace orvane
