@@ -93,11 +93,11 @@ inline QStringList AskedMessages(const ui::MessageScript& script)
     return out;
 }
 
-// Where CentreForm puts a window of the size it shows with (before it is
-// shown the window has no frame yet, so the size within the frame counts).
+// Where CentreForm puts a window of the size it shows with, frame included
+// (a shown window is placed again once it has its frame and final size).
 inline QPoint CentredAt(const QWidget* window)
 {
     const QRect area = window->screen()->geometry();
-    const QSize size = window->size();
+    const QSize size = window->frameGeometry().size();
     return {area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 3};
 }

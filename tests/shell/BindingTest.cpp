@@ -4,6 +4,7 @@
 #include "common/CentreForm.h"
 #include "ui/BoundText.h"
 #include "ui/DataControl.h"
+#include "ui/Form.h"
 #include "ui/Grid.h"
 
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QVBoxLayout>
 
 using namespace orvane;
 
@@ -52,6 +54,33 @@ TEST_F(BindingTest, CentreFormPutsTheTopAtAThirdOfTheFreeHeight)
     tall.resize(200, screen.height() + 301);
     CentreForm(tall);
     EXPECT_LT(tall.y() - screen.y(), 0);
+}
+
+TEST_F(BindingTest, AFormCentredAtLoadIsCentredWithTheSizeItsLayoutGives)
+{
+    class Laid : public ui::Form {
+    public:
+        Laid()
+        {
+            auto* box = new QPlainTextEdit(this);
+            box->setMinimumSize(640, 420);
+            auto* layout = new QVBoxLayout(this);
+            layout->addWidget(box);
+            layout->addWidget(new QPushButton(QStringLiteral("OK"), this));
+        }
+
+    protected:
+        void Load() override { CentreForm(*this); }
+    };
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    Laid form;
+    form.ShowModeless();
+    QCoreApplication::processEvents();
+    const QSize size = form.frameGeometry().size();
+    ASSERT_GE(size.width(), 640);
+    EXPECT_EQ(form.x() - screen.x(), (screen.width() - size.width()) / 2);
+    EXPECT_EQ(form.y() - screen.y(), (screen.height() - size.height()) / 3);
+    form.UnloadForm();
 }
 
 TEST_F(BindingTest, FieldLengthsFollowTheTableForData1Only)
