@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QRadioButton>
 #include <memory>
 #include <vector>
@@ -59,8 +60,12 @@ FindTarget GridFindTarget(ui::Grid& grid)
         const int column = grid.ColumnIndex(field);
         if (column >= 0) {
             grid.SetCurrentColumn(column);
-            if (grid.CurrentRow() >= 0)
-                grid.scrollTo(grid.model()->index(grid.CurrentRow(), column), QAbstractItemView::EnsureVisible);
+            if (grid.CurrentRow() >= 0) {
+                const QModelIndex found = grid.model()->index(grid.CurrentRow(), column);
+                // The row found is highlighted, not only the current one.
+                grid.selectionModel()->select(found, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                grid.scrollTo(found, QAbstractItemView::EnsureVisible);
+            }
         }
     };
     return target;

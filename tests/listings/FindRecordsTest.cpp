@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -79,6 +80,10 @@ TEST_F(FindRecordsTest, TheFirstHitPutsTheGridOnTheRowAndTheField)
         listing->Toolbar()->PressButton(3);
         EXPECT_EQ(currentKey(listing), c.hit);
         EXPECT_EQ(currentColumnField(), "Description");
+        // The row found is the one highlighted, and the only one.
+        QItemSelectionModel* selection = listing->TDBGrid1()->selectionModel();
+        EXPECT_TRUE(selection->isRowSelected(listing->TDBGrid1()->CurrentRow(), QModelIndex()));
+        EXPECT_EQ(selection->selectedRows().size(), 1);
     }
 }
 
