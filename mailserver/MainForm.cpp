@@ -106,6 +106,11 @@ MainForm::MainForm(QWidget* parent)
     m_processStatus = BoxLabel(frame, QStringLiteral("ProcessStatus"), QStringLiteral("Stopped"), kRed);
     m_processStatus->setAlignment(Qt::AlignCenter);
     grid->addWidget(m_processStatus, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Reading:"), frame), 6, 0);
+    m_mailSource = new QLabel(frame);
+    m_mailSource->setObjectName(QStringLiteral("MailSource"));
+    m_mailSource->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    grid->addWidget(m_mailSource, 6, 1);
     const char* counterCaptions[] = {
         "Number of New Requests Logged in Current Session:",
         "Number of Status Updates Processed in Current Session:",
@@ -151,6 +156,7 @@ void MainForm::FirstActivate()
         return;
     }
     LoadParameters();
+    ShowMailSource();
 }
 
 void MainForm::Unload(bool& cancel)
@@ -197,7 +203,9 @@ bool MainForm::CheckStartParameters()
 
 bool MainForm::SignOnMail()
 {
-    m_transport.Configure(ServerTransportConfig(m_params.User, m_dbPath), m_params.Password);
+    const mail::TransportConfig config = ServerTransportConfig(m_params.User, m_dbPath);
+    m_mailSource->setText(DescribeMailSource(config));
+    m_transport.Configure(config, m_params.Password);
     const mail::Status status = m_mailbox->SignOn();
     if (status.ok())
         return true;
@@ -226,6 +234,12 @@ void MainForm::SetParameters()
 {
     Params dialog(m_params, m_vault, m_dbPath, this);
     dialog.ShowModal();
+    ShowMailSource();
+}
+
+void MainForm::ShowMailSource()
+{
+    m_mailSource->setText(DescribeMailSource(ServerTransportConfig(m_params.User, m_dbPath)));
 }
 
 bool MainForm::IsRunning() const

@@ -56,6 +56,8 @@ private:
     void OnTick();
     void SetStatusLine(const QString& text);
     void SetRunState(bool running);
+    // Names the mailbox or server the settings point the server at.
+    void ShowMailSource();
 
     ResponderParams m_params;
     PasswordVault m_vault;
@@ -70,6 +72,7 @@ private:
     QLabel* m_processStatus = nullptr;
     std::array<QLabel*, 5> m_reqCounter{};
     QLabel* m_statusLine = nullptr;
+    QLabel* m_mailSource = nullptr;
     QTimer* m_timer = nullptr;
 };
 

@@ -95,4 +95,8 @@ private:
 // folder "Mail" beside the database as the Maildir root.
 mail::TransportConfig ServerTransportConfig(const QString& responderUser, const QString& dbPath);
 
+// What the server reads, for its window: the Maildir folder of its address,
+// or the IMAP mailbox, login and server.
+QString DescribeMailSource(const mail::TransportConfig& config);
+
 } // namespace orvane

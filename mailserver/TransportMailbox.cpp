@@ -226,4 +226,22 @@ mail::TransportConfig ServerTransportConfig(const QString& responderUser, const 
     return config;
 }
 
+QString DescribeMailSource(const mail::TransportConfig& config)
+{
+    if (config.kind == mail::TransportKind::Maildir) {
+        if (config.mailRoot.trimmed().isEmpty())
+            return QStringLiteral("No mail folder is set");
+        const QString folder = mail::maildirFolder(config.mailRoot, config.address);
+        return QStringLiteral("Mail folder ") + QDir::toNativeSeparators(folder.isEmpty() ? config.mailRoot : folder);
+    }
+    if (config.imapHost.trimmed().isEmpty())
+        return QStringLiteral("No IMAP server is set: sending only");
+    const int port = config.imapPort > 0 ? config.imapPort : (config.imapSecurity == mail::Security::Tls ? 993 : 143);
+    const QString user = config.imapUser.isEmpty() ? config.smtpUser : config.imapUser;
+    QString text = QStringLiteral("IMAP %1 on %2:%3").arg(config.imapMailbox, config.imapHost).arg(port);
+    if (!user.isEmpty())
+        text += QStringLiteral(" as ") + user;
+    return text;
+}
+
 } // namespace orvane

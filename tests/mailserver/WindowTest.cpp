@@ -19,6 +19,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 void EnsureApp()
@@ -148,7 +151,49 @@ TEST_F(Windows, WithoutMailSettingsTheInboxIsBesideTheDatabase)
               QStringLiteral("ann"));
     EXPECT_EQ(Child<QLabel>(form, "ReqCounter(0)")->text(), QStringLiteral("1"));
     EXPECT_TRUE(QDir(inbox).isEmpty());
+    EXPECT_EQ(Child<QLabel>(form, "MailSource")->text(),
+              QStringLiteral("Mail folder ") + dir.filePath(QStringLiteral("Mail/helpdesk@example.org")));
     form.UnloadForm();
+}
+
+TEST_F(Windows, TheStatusPanelNamesTheMailboxOrServerItReads)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> settings;
+        QString shown;
+    };
+    const std::vector<Row> rows = {
+        {"no settings: the folder beside the database", {}, QStringLiteral("Mail folder ") + dir.filePath(QStringLiteral("Mail"))},
+        {"a mail folder of its own",
+         {{"MailRoot", "/srv/mail"}, {"Address", "helpdesk@example.org"}},
+         QStringLiteral("Mail folder /srv/mail/helpdesk@example.org")},
+        {"an IMAP server with its defaults",
+         {{"Transport", "smtp"}, {"SmtpHost", "smtp.example.org"}, {"ImapHost", "imap.example.org"},
+          {"ImapUser", "helpdesk@example.org"}},
+         QStringLiteral("IMAP INBOX on imap.example.org:993 as helpdesk@example.org")},
+        {"an IMAP server with port, security and mailbox set",
+         {{"Transport", "smtp"}, {"SmtpHost", "smtp.example.org"}, {"SmtpUser", "desk"},
+          {"ImapHost", "imap.example.org"}, {"ImapPort", "1143"}, {"ImapSecurity", "starttls"},
+          {"ImapMailbox", "Helpdesk"}},
+         QStringLiteral("IMAP Helpdesk on imap.example.org:1143 as desk")},
+        {"SMTP with no IMAP server", {{"Transport", "smtp"}, {"SmtpHost", "smtp.example.org"}},
+         QStringLiteral("No IMAP server is set: sending only")},
+    };
+    const char* keys[] = {"Transport", "MailRoot", "Address", "SmtpHost", "SmtpUser",
+                          "ImapHost", "ImapPort", "ImapSecurity", "ImapUser", "ImapMailbox"};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const char* key : keys)
+            orvane::WriteIniValue(QStringLiteral("MailTransport"), QString::fromLatin1(key), QString());
+        for (const auto& [key, value] : row.settings)
+            orvane::WriteIniValue(QStringLiteral("MailTransport"), QString::fromLatin1(key), QString::fromLatin1(value));
+        orvane::MainForm form;
+        form.LoadForm();
+        form.NotifyActivated();
+        EXPECT_EQ(Child<QLabel>(form, "MailSource")->text(), row.shown);
+        form.UnloadForm();
+    }
 }
 
 TEST_F(Windows, BothWindowsKeepTheirSizeAndHaveNoMaximiseButton)
