@@ -2,7 +2,9 @@
 
 #include "common/Binding.h"
 #include "common/FilterSql.h"
+#include "common/DeskSettings.h"
 #include "common/RecordToolTip.h"
+#include "common/SendForm.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/JetValue.h"
@@ -28,6 +30,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QLineEdit>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
@@ -439,6 +443,19 @@ void Template::ActivityAction(int index)
     LoadActivities();
 }
 
+void Template::SendTemplateMessage()
+{
+    QPointer<SendForm> form = new SendForm(window());
+    form->setWindowFlag(Qt::Window);
+    form->LoadForm();
+    form->SubjectText()->setText(QStringLiteral("Template: ") + m_templateName->text());
+    form->ChooseDeliveryOption(0);
+    if (deskSettings().ApplicationPreview != 0)
+        form->ShowModal();
+    else
+        form->SendCurrentMessage();
+}
+
 void Template::ToolbarAction(int index)
 {
     switch (index) {
@@ -446,6 +463,7 @@ void Template::ToolbarAction(int index)
     case 1: SaveTemplate(); break;
     case 2: SearchRecords(); break;
     case 3: FilterRecordList(); break;
+    case 5: SendTemplateMessage(); break;
     case 6: UndoChanges(); break;
     case 7: DeleteTemplate(); break;
     default: break;

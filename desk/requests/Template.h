@@ -38,6 +38,7 @@ public:
     void AddNewTemplate();
     bool SaveTemplate();
     void DeleteTemplate();
+    void SendTemplateMessage();
     // The activity buttons: 0 add, 1 edit, 2 delete.
     void ActivityAction(int index);
     // The activity grid on the current template's activities.

@@ -1,5 +1,7 @@
 #include "RequestsFixture.h"
 
+#include "common/DeskSettings.h"
+#include "common/SendForm.h"
 #include "desk/listings/RecordWindows.h"
 #include "desk/requests/TActivity.h"
 #include "desk/requests/Template.h"
@@ -10,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 
 using orvane::Template;
@@ -140,6 +143,26 @@ TEST_F(TemplateWindowTest, ActivityButtonsTellWhatIsMissing)
         script.Clear();
     }
     EXPECT_EQ(count("Templates_Activity"), 2);
+}
+
+TEST_F(TemplateWindowTest, SendMessageOpensTheMessageWindowOnTheTemplate)
+{
+    const auto preview = orvane::deskSettings().ApplicationPreview;
+    orvane::deskSettings().ApplicationPreview = 1;
+    Template& w = openTemplates();
+    ASSERT_TRUE(w.GoToKey("Printer"));
+    QString subject;
+    bool local = false;
+    script.Dialog("SendForm", [&](QWidget* shown) {
+        auto* form = static_cast<orvane::SendForm*>(shown);
+        subject = form->SubjectText()->text();
+        local = form->DeliveryOption(0)->isChecked();
+    });
+    w.toolbutton(5)->click();
+    orvane::deskSettings().ApplicationPreview = preview;
+    EXPECT_EQ(subject, "Template: Printer");
+    EXPECT_TRUE(local);
+    EXPECT_EQ(count("Templates"), 1);
 }
 
 TEST_F(TemplateWindowTest, TheMenuAndTheListingsReachTheWindow)
