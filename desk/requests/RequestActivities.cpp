@@ -12,39 +12,52 @@ QString ActivityListSql()
     return QStringLiteral("SELECT * FROM Request_Activities WHERE RequestNo=? ORDER BY ActNo");
 }
 
-int NextActNo(db::Database& database, qint64 requestNo)
+int NextActNoIn(db::Database& database, const QString& table, const QString& ownerColumn, const QVariant& owner)
 {
     auto rs = database.OpenRecordset(
-        QStringLiteral("SELECT Max(ActNo) FROM Request_Activities WHERE RequestNo=?"),
-        db::RecordsetType::Snapshot, {requestNo});
+        QStringLiteral("SELECT Max(ActNo) FROM [%1] WHERE [%2]=?").arg(table, ownerColumn),
+        db::RecordsetType::Snapshot, {owner});
     const QVariant highest = rs->AtEOF() ? QVariant() : rs->Value(0);
     rs->Close();
     return highest.isNull() ? 1 : highest.toInt() + 1;
 }
 
-bool DeleteActivity(db::Database& database, qint64 requestNo, int actNo)
+bool DeleteActivityIn(db::Database& database, const QString& table, const QString& ownerColumn,
+                      const QVariant& owner, int actNo)
 {
     db::Transaction trans(database);
     const int deleted = database.Execute(
-        QStringLiteral("DELETE FROM Request_Activities WHERE RequestNo=? AND ActNo=?"), {requestNo, actNo});
+        QStringLiteral("DELETE FROM [%1] WHERE [%2]=? AND ActNo=?").arg(table, ownerColumn), {owner, actNo});
     std::vector<int> numbers;
     {
         auto rs = database.OpenRecordset(
-            QStringLiteral("SELECT ActNo FROM Request_Activities WHERE RequestNo=? ORDER BY ActNo"),
-            db::RecordsetType::Snapshot, {requestNo});
+            QStringLiteral("SELECT ActNo FROM [%1] WHERE [%2]=? ORDER BY ActNo").arg(table, ownerColumn),
+            db::RecordsetType::Snapshot, {owner});
         for (; !rs->AtEOF(); rs->MoveNext())
             numbers.push_back(rs->Value(0).toInt());
     }
+    // Each row moves down into the gap below it, so the key never collides.
     int k = 1;
     for (int n : numbers) {
         if (n != k)
             database.Execute(
-                QStringLiteral("UPDATE Request_Activities SET ActNo=? WHERE RequestNo=? AND ActNo=?"),
-                {k, requestNo, n});
+                QStringLiteral("UPDATE [%1] SET ActNo=? WHERE [%2]=? AND ActNo=?").arg(table, ownerColumn),
+                {k, owner, n});
         ++k;
     }
     trans.Commit();
     return deleted > 0;
+}
+
+int NextActNo(db::Database& database, qint64 requestNo)
+{
+    return NextActNoIn(database, QStringLiteral("Request_Activities"), QStringLiteral("RequestNo"), requestNo);
+}
+
+bool DeleteActivity(db::Database& database, qint64 requestNo, int actNo)
+{
+    return DeleteActivityIn(database, QStringLiteral("Request_Activities"), QStringLiteral("RequestNo"), requestNo,
+                            actNo);
 }
 
 } // namespace orvane::requests

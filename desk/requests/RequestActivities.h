@@ -28,6 +28,14 @@ int NextActNo(db::Database& database, qint64 requestNo);
 // the activity existed and was deleted.
 bool DeleteActivity(db::Database& database, qint64 requestNo, int actNo);
 
+// The same two rules for any list of activities numbered under an owner
+// (a request's activities, a template's pre-defined ones): the table, its
+// owner column (names of the schema's own, never a user's text) and the
+// owner's key, which is bound.
+int NextActNoIn(db::Database& database, const QString& table, const QString& ownerColumn, const QVariant& owner);
+bool DeleteActivityIn(db::Database& database, const QString& table, const QString& ownerColumn,
+                      const QVariant& owner, int actNo);
+
 } // namespace orvane::requests
 
 namespace orvane::requests {

@@ -79,37 +79,13 @@ void RenameTemplate(db::Database& database, const QString& from, const QString& 
 
 int NextTemplateActNo(db::Database& database, const QString& name)
 {
-    auto rs = database.OpenRecordset(QStringLiteral("SELECT Max(ActNo) FROM Templates_Activity WHERE TemplateName=?"),
-                                     db::RecordsetType::Snapshot, {name});
-    const QVariant highest = rs->AtEOF() ? QVariant() : rs->Value(0);
-    rs->Close();
-    return highest.isNull() ? 1 : highest.toInt() + 1;
+    return NextActNoIn(database, QStringLiteral("Templates_Activity"), QStringLiteral("TemplateName"), name);
 }
 
 bool DeleteTemplateActivity(db::Database& database, const QString& name, int actNo)
 {
-    db::Transaction trans(database);
-    const int deleted = database.Execute(
-        QStringLiteral("DELETE FROM Templates_Activity WHERE TemplateName=? AND ActNo=?"), {name, actNo});
-    std::vector<int> numbers;
-    {
-        auto rs = database.OpenRecordset(
-            QStringLiteral("SELECT ActNo FROM Templates_Activity WHERE TemplateName=? ORDER BY ActNo"),
-            db::RecordsetType::Snapshot, {name});
-        for (; !rs->AtEOF(); rs->MoveNext())
-            numbers.push_back(rs->Value(0).toInt());
-    }
-    // Each row moves down into the gap below it, so the key never collides.
-    int k = 1;
-    for (int n : numbers) {
-        if (n != k)
-            database.Execute(
-                QStringLiteral("UPDATE Templates_Activity SET ActNo=? WHERE TemplateName=? AND ActNo=?"),
-                {k, name, n});
-        ++k;
-    }
-    trans.Commit();
-    return deleted > 0;
+    return DeleteActivityIn(database, QStringLiteral("Templates_Activity"), QStringLiteral("TemplateName"), name,
+                            actNo);
 }
 
 QString DefaultTemplate(const DeskSettings& settings)
