@@ -6,6 +6,7 @@
 #include "db/DbError.h"
 #include "db/Recordset.h"
 #include "desk/listings/RecordWindows.h"
+#include "desk/requests/SRequestWork.h"
 #include "ui/BoundCheck.h"
 #include "ui/BoundCombo.h"
 #include "ui/BoundLabel.h"
@@ -80,6 +81,7 @@ CRequest::CRequest(QWidget* parent) : SRequest(CompletedWindowSetup(), parent)
     for (ui::BoundCombo* box : {Priority(), RequestType(), Product(), CurrentStatus(), SystemCode(), Department(),
                                 SubDept(), Location(), WorkGroup(), Personnel(), EscalationId(), ResolutionCode()})
         disconnect(box, &ui::BoundCombo::DroppingDown, this, nullptr);
+    ConnectCompletedRequestWork(*this);
 }
 
 CRequest::~CRequest() = default;
@@ -224,6 +226,10 @@ void CRequest::ToolbarAction(int index)
     case 1: SaveRequest(); break;
     case 2: SearchRecords(); break;
     case 3: FilterRecordList(); break;
+    case 4: // the work sheet
+    case 5: // the request message
+        emit ToolbarFeature(index);
+        break;
     case 6: ShowAuditTrail(); break;
     case 9:
         if (MayChange())

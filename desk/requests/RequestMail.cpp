@@ -56,13 +56,14 @@ bool SendUserNotice(UserNoticeKind kind, const RequestTexts& r, QWidget* parent,
     return SendNotice(ComposeUserNotice(*database, kind, r, QDateTime::currentDateTime()), parent, audit);
 }
 
-bool SendAllocationNotice(const RequestTexts& r, QWidget* parent, const AuditWriter& audit)
+bool SendAllocationNotice(const RequestTexts& r, QWidget* parent, const AuditWriter& audit, bool withReference)
 {
     const auto database = session().AppDatabase;
     if (!database)
         return false;
     const DeskSettings& s = deskSettings();
-    return SendNotice(ComposeAllocationNotice(*database, r, s.ShortMessage != 0, s.IncludeActivity != 0), parent, audit);
+    return SendNotice(ComposeAllocationNotice(*database, r, s.ShortMessage != 0, s.IncludeActivity != 0, withReference),
+                      parent, audit);
 }
 
 bool SendRequestMessage(const RequestTexts& r, QWidget* parent, const AuditWriter& audit)

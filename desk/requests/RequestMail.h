@@ -24,7 +24,8 @@ bool SendNotice(const Notice& notice, QWidget* parent, const AuditWriter& audit)
 // The completed or in-progress notice to the user who reported the request.
 bool SendUserNotice(UserNoticeKind kind, const RequestTexts& r, QWidget* parent, const AuditWriter& audit);
 // The allocation notice to the person, else the work group.
-bool SendAllocationNotice(const RequestTexts& r, QWidget* parent, const AuditWriter& audit);
+bool SendAllocationNotice(const RequestTexts& r, QWidget* parent, const AuditWriter& audit,
+                          bool withReference = true);
 // Asks for the destination in Select Message Destination, then composes and
 // sends the full request message. Nothing happens when the choice is
 // cancelled.

@@ -141,14 +141,16 @@ QString UserNoticeText(UserNoticeKind kind, const RequestTexts& r, const QDateTi
     return t;
 }
 
-QString AllocationNoticeText(const RequestTexts& r, bool shortMessage, bool includeActivity, const ActivityLog& log)
+QString AllocationNoticeText(const RequestTexts& r, bool shortMessage, bool includeActivity, const ActivityLog& log,
+                             bool withReference)
 {
     const bool full = !shortMessage;
     QString t;
     line(t, QStringLiteral("Requested: "), r.requested);
     line(t, QStringLiteral("Allocated: "), r.allocated);
     if (full) {
-        line(t, QStringLiteral("Reference: "), r.refNo);
+        if (withReference)
+            line(t, QStringLiteral("Reference: "), r.refNo);
         line(t, QStringLiteral("Allocation Notes: "), r.allocateNotes);
         t += kCrLf;
         line(t, QStringLiteral("Current Status: "), r.currentStatus);
@@ -231,7 +233,8 @@ Notice ComposeUserNotice(db::Database& database, UserNoticeKind kind, const Requ
     return n;
 }
 
-Notice ComposeAllocationNotice(db::Database& database, const RequestTexts& r, bool shortMessage, bool includeActivity)
+Notice ComposeAllocationNotice(db::Database& database, const RequestTexts& r, bool shortMessage, bool includeActivity,
+                               bool withReference)
 {
     Notice n;
     if (!r.personnel.isEmpty())
@@ -240,7 +243,7 @@ Notice ComposeAllocationNotice(db::Database& database, const RequestTexts& r, bo
         n.recipient = WorkGroupRecipient(database, r.workGroup);
     n.subject = AllocationSubject(r.requestNoLabel);
     const ActivityLog log = includeActivity ? ReadActivityLog(database, r.requestNo) : ActivityLog{};
-    n.text = AllocationNoticeText(r, shortMessage, includeActivity, log);
+    n.text = AllocationNoticeText(r, shortMessage, includeActivity, log, withReference);
     n.auditType = kAuditSupportMessage;
     return n;
 }

@@ -78,8 +78,10 @@ QString RequestNoSubject(const QString& requestNo);          // "Service Request
 QString AllocationSubject(const QString& requestNoLabel);    // "Service Request Allocation: ..."
 
 QString UserNoticeText(UserNoticeKind kind, const RequestTexts& r, const QDateTime& respondedAt);
+// withReference false leaves out the "Reference: " line of the full text
+// (the completed requests' notice).
 QString AllocationNoticeText(const RequestTexts& r, bool shortMessage, bool includeActivity,
-                             const ActivityLog& log);
+                             const ActivityLog& log, bool withReference = true);
 QString RequestMessageText(const RequestTexts& r, bool includeActivity, const ActivityLog& log);
 
 // The audit change types of the messages and their details texts.
@@ -102,7 +104,7 @@ Notice ComposeUserNotice(db::Database& database, UserNoticeKind kind, const Requ
 // To the person when Personnel is not empty, else to the work group, else
 // to nobody (the operator addresses it).
 Notice ComposeAllocationNotice(db::Database& database, const RequestTexts& r, bool shortMessage,
-                               bool includeActivity);
+                               bool includeActivity, bool withReference = true);
 // destination "0" the user, "1" the person, "2" and "3" nobody (no audit).
 Notice ComposeRequestMessage(db::Database& database, const QString& destination, const RequestTexts& r,
                              bool includeActivity);

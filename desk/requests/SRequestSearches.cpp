@@ -1,6 +1,7 @@
 // The request window's two searches: past resolutions (toolbar button 8)
 // and support staff by their skills (the "Skills Search..." button).
 #include "desk/requests/SRequest.h"
+#include "desk/requests/SRequestWork.h"
 
 #include "db/DbError.h"
 #include "db/Recordset.h"
@@ -61,8 +62,14 @@ void SRequest::ConnectSearches()
         if (index == 8)
             kb1::OpenSolutionSearch(SearchHostFor(this), ui::Forms::FindByName(QStringLiteral("MainForm")));
     });
-    connect(Skillsf(), &QPushButton::clicked, this, [this] {
-        Skills dialog(this);
+    ConnectSkillsSearch(*this);
+}
+
+void ConnectSkillsSearch(SRequest& window)
+{
+    SRequest* w = &window;
+    QObject::connect(w->Skillsf(), &QPushButton::clicked, w, [w] {
+        Skills dialog(w);
         dialog.LoadForm();
         dialog.ShowModal();
         const QString chosen = dialog.Tag();
@@ -71,9 +78,9 @@ void SRequest::ConnectSearches()
             return;
         // As if the name had been typed into the box: the allocation's
         // change road runs, without the availability question.
-        Personnel()->SetText(chosen);
-        Personnel()->SetDataChanged(true);
-        if (QLineEdit* edit = Personnel()->lineEdit())
+        w->Personnel()->SetText(chosen);
+        w->Personnel()->SetDataChanged(true);
+        if (QLineEdit* edit = w->Personnel()->lineEdit())
             emit edit->editingFinished();
     });
 }

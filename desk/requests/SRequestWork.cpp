@@ -63,9 +63,16 @@ void ConnectRequestWork(SRequest& window)
     new SRequestWork(window);
 }
 
-SRequestWork::SRequestWork(SRequest& window)
+void ConnectCompletedRequestWork(SRequest& window)
+{
+    new SRequestWork(window, true);
+    ConnectSkillsSearch(window);
+}
+
+SRequestWork::SRequestWork(SRequest& window, bool completedRequests)
     : QObject(&window)
     , m_window(window)
+    , m_completed(completedRequests)
 {
     setObjectName(QStringLiteral("SRequestWork"));
     SRequest* w = &window;
@@ -169,7 +176,7 @@ void SRequestWork::AllocateToPerson(bool click)
     m_window.LastAllocatedPerson = visit.lastAllocatedPerson;
     m_window.AllocationNoticeDue = visit.noticeDue;
 
-    if (click && requests::AskAvailability(profile)) {
+    if (click && !m_completed && requests::AskAvailability(profile)) {
         const auto answer = ui::Msg::Show(&m_window, requests::AvailabilityQuestion(), ui::Msg::Buttons::YesNo,
                                           ui::Msg::Icon::Question, QLatin1String(requests::kAllocateTitle));
         if (answer != ui::Msg::Answer::Yes)
@@ -179,6 +186,12 @@ void SRequestWork::AllocateToPerson(bool click)
 
 void SRequestWork::WorkGroupClicked()
 {
+    if (m_completed) {
+        // Any text in the box stays, a date or not.
+        if (m_window.Allocated()->text().trimmed().isEmpty() && !m_window.WorkGroup()->currentText().isEmpty())
+            m_window.Allocated()->setText(now());
+        return;
+    }
     if (requests::WorkGroupStampsAllocation(m_window.Allocated()->text(), m_window.WorkGroup()->currentText()))
         m_window.Allocated()->setText(now());
 }
@@ -189,9 +202,31 @@ void SRequestWork::NotifyClicked()
     m_window.AllocationNoticeSent = true;
 }
 
+void SRequestWork::TakePriorityEscalation()
+{
+    const auto database = databaseOf(m_window);
+    ui::BoundCombo* box = m_window.EscalationId();
+    const QString priority = m_window.Priority()->currentText();
+    if (!database || !box->currentText().isEmpty() || priority.isEmpty())
+        return;
+    const QString e = requests::PriorityEscalationId(*database, priority);
+    if (e.isEmpty())
+        return;
+    for (int i = 0; i < box->count(); ++i)
+        if (box->itemText(i) == e) {
+            box->SetText(e);
+            box->SetDataChanged(true);
+            return;
+        }
+}
+
 void SRequestWork::PriorityClicked()
 {
     ShowPriorityColour();
+    if (m_completed) {
+        TakePriorityEscalation();
+        return;
+    }
     const auto database = databaseOf(m_window);
     if (!database || !m_window.EscalationId()->currentText().isEmpty())
         return;
@@ -202,6 +237,10 @@ void SRequestWork::PriorityClicked()
 
 void SRequestWork::PriorityChanged()
 {
+    if (m_completed) {
+        TakePriorityEscalation();
+        return;
+    }
     const auto database = databaseOf(m_window);
     const QString priority = m_window.Priority()->currentText();
     if (!database || priority.isEmpty())
@@ -378,7 +417,7 @@ void SRequestWork::ActivityButtonClicked(int index)
         if (mode == QLatin1String("Add"))
             dialog->SetProposedAllocation(m_window.WorkGroup()->currentText(), m_window.Personnel()->currentText());
         dialog->SetCallerList(list);
-        session().DialogValues[10] = QStringLiteral("Current");
+        session().DialogValues[10] = m_completed ? QStringLiteral("Complete") : QStringLiteral("Current");
         dialog->ShowModal();
         if (dialog && dialog->IsLoaded())
             dialog->UnloadForm();
@@ -460,22 +499,28 @@ requests::RequestTexts SRequestWork::ScreenTexts() const
     return r;
 }
 
+requests::AuditWriter SRequestWork::AuditOf()
+{
+    // A completed request's trail ends with its close.
+    if (m_completed)
+        return [](int) {};
+    SRequest* w = &m_window;
+    return [w](int type) { w->SetAuditTrail(type); };
+}
+
 void SRequestWork::SendUserNotice(requests::UserNoticeKind kind)
 {
-    SRequest* w = &m_window;
-    requests::SendUserNotice(kind, ScreenTexts(), w, [w](int type) { w->SetAuditTrail(type); });
+    requests::SendUserNotice(kind, ScreenTexts(), &m_window, AuditOf());
 }
 
 void SRequestWork::SendAllocationNotice()
 {
-    SRequest* w = &m_window;
-    requests::SendAllocationNotice(ScreenTexts(), w, [w](int type) { w->SetAuditTrail(type); });
+    requests::SendAllocationNotice(ScreenTexts(), &m_window, AuditOf(), !m_completed);
 }
 
 void SRequestWork::SendRequestMessage()
 {
-    SRequest* w = &m_window;
-    requests::SendRequestMessage(ScreenTexts(), w, [w](int type) { w->SetAuditTrail(type); });
+    requests::SendRequestMessage(ScreenTexts(), &m_window, AuditOf());
 }
 
 } // namespace orvane
