@@ -11,6 +11,9 @@
 #include "desk/requests/RequestCost.h"
 #include "desk/requests/RequestMail.h"
 #include "desk/requests/RequestTimes.h"
+#include "desk/requests/RequestWorkSheet.h"
+#include "print/Document.h"
+#include "print/Printer.h"
 #include "desk/requests/SRequest.h"
 #include "ui/BoundCheck.h"
 #include "ui/BoundCombo.h"
@@ -110,9 +113,11 @@ SRequestWork::SRequestWork(SRequest& window, bool completedRequests)
     w->HoursWorked()->installEventFilter(this);
     w->TotalCost()->installEventFilter(this);
 
-    // Toolbar button 5: the request message.
+    // Toolbar buttons 4, the work sheet, and 5, the request message.
     connect(w, &SRequest::ToolbarFeature, this, [this](int index) {
-        if (index == 5)
+        if (index == 4)
+            PrintWorkSheet();
+        else if (index == 5)
             SendRequestMessage();
     });
 }
@@ -462,6 +467,46 @@ void SRequestWork::ActivityButtonClicked(int index)
     LoadActivities();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     CalculateRequestCost();
+}
+
+// ---- Work sheet ----
+
+void SRequestWork::PrintWorkSheet()
+{
+    if (RecordToolTip* tips = m_window.ToolTips())
+        tips->HideTip();
+    const auto database = databaseOf(m_window);
+    // The saved row, read afresh: what is typed and not yet stored is not
+    // printed, and a new request prints empty values.
+    QVariantMap saved;
+    const qint64 number = SavedRequestNo();
+    if (database && number != 0) {
+        try {
+            auto rs = database->OpenRecordset(
+                QStringLiteral("SELECT * FROM [%1] WHERE RequestNo=?").arg(m_window.Setup().table),
+                db::RecordsetType::Snapshot, {number});
+            if (!rs->AtEOF())
+                for (int i = 0; i < rs->FieldCount(); ++i)
+                    saved.insert(rs->FieldName(i), rs->Value(i));
+            rs->Close();
+        } catch (const db::Error&) {
+        }
+        idle(database);
+    }
+    requests::RecordReader reader;
+    if (!saved.isEmpty())
+        reader = [&saved](const QString& column) { return saved.value(column); };
+
+    requests::WorkSheetOptions options;
+    options.showActivities = deskSettings().HelpDeskPrintOptions[1] != 0;
+    options.completedRequest = m_window.Setup().table == QLatin1String("Completed_Requests");
+    options.userId = session().LoginUserId;
+    options.printedAt = QDateTime::currentDateTime();
+    print::Document doc;
+    requests::LayOutWorkSheet(doc, reader, database.get(), options);
+    QString error;
+    if (!print::sendToPrinter(doc, &error))
+        ui::Msg::Warn(&m_window, QStringLiteral("Unable to print the work sheet.\n\n") + error, QStringLiteral("Print"));
 }
 
 // ---- Notices ----

@@ -48,6 +48,10 @@ public:
     void SendAllocationNotice();
     void SendRequestMessage();
 
+    // Toolbar button 4: the saved request's work sheet, straight to the
+    // current printer.
+    void PrintWorkSheet();
+
     // The window's boxes as the notices read them.
     requests::RequestTexts ScreenTexts() const;
 

@@ -5,12 +5,16 @@
 #include "common/DeskSettings.h"
 #include "common/RecordToolTip.h"
 #include "common/SendForm.h"
+#include "common/Session.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/JetValue.h"
 #include "db/Recordset.h"
 #include "desk/listings/RecordWindows.h"
 #include "desk/requests/RequestTemplates.h"
+#include "desk/requests/RequestWorkSheet.h"
+#include "print/Document.h"
+#include "print/Printer.h"
 #include "desk/requests/TActivity.h"
 #include "desk/shell/MainForm.h"
 #include "desk/shell/WindowOpeners.h"
@@ -117,7 +121,11 @@ Template::Template(QWidget* parent) : RecordWindow(TemplateWindowSetup(), parent
     m_tips = new RecordToolTip(this);
     for (int i = 0; i < ToolButtonCount(); ++i)
         m_tips->AddTip(toolbutton(i), i + 1, Setup().toolTips.at(i), kToolTipWidths[i], false);
-    for (QWidget* surface : {static_cast<QWidget*>(this), Toolbar()})
+    m_tips->AddTip(m_activityButton[0], 9, QStringLiteral(" Add activity for current template"), 2800, true);
+    m_tips->AddTip(m_activityButton[1], 10, QStringLiteral(" Edit current template activity"), 2400, true);
+    m_tips->AddTip(m_activityButton[2], 11, QStringLiteral(" Delete current template activity"), 2800, true);
+    for (QWidget* surface : {static_cast<QWidget*>(this), Toolbar(), static_cast<QWidget*>(m_tabs),
+                             static_cast<QWidget*>(m_grid1)})
         m_tips->AddHider(surface);
     for (int i = 0; i < 3; ++i)
         connect(m_activityButton[size_t(i)], &QPushButton::clicked, this, [this, i] { ActivityAction(i); });
@@ -203,6 +211,7 @@ void Template::BuildControls()
     m_grid1->setObjectName(QStringLiteral("TDBGrid1"));
     m_grid1->SetDataSource(m_data2);
     m_grid1->SetAllowUpdate(false);
+    KeepGridLayout(m_grid1, QStringLiteral("Templates_Activity"));
     row->addWidget(m_grid1, 1);
     auto* buttons = new QVBoxLayout;
     static const QStyle::StandardPixmap pictures[3] = {QStyle::SP_FileIcon, QStyle::SP_FileDialogDetailedView,
@@ -299,9 +308,15 @@ void Template::ValidateRecord(int& action, bool& save)
         save = false;
         return;
     }
+    // Closing drops a template without a name also once the window has
+    // begun to unload (its activation flag is cleared by then).
+    if (empty && (action == A::Close || action == A::Unload)) {
+        save = false;
+        return;
+    }
     if (!WindowActivated())
         return;
-    if (empty && (action == A::MoveFirst || action == A::Close || action == A::Unload)) {
+    if (empty && action == A::MoveFirst) {
         save = false;
         return;
     }
@@ -456,6 +471,35 @@ void Template::SendTemplateMessage()
         form->SendCurrentMessage();
 }
 
+void Template::PrintTemplate()
+{
+    m_tips->HideTip();
+    auto database = Data1()->Database() ? Data1()->Database() : session().AppDatabase;
+    // The stored template, read afresh: changes on screen are not printed.
+    QVariantMap saved;
+    const QString name = StoredName();
+    if (database && !name.isEmpty()) {
+        try {
+            auto rs = database->OpenRecordset(QStringLiteral("SELECT * FROM Templates WHERE TemplateName=?"),
+                                              db::RecordsetType::Snapshot, {name});
+            if (!rs->AtEOF())
+                for (int i = 0; i < rs->FieldCount(); ++i)
+                    saved.insert(rs->FieldName(i), rs->Value(i));
+            rs->Close();
+            database->Idle();
+        } catch (const db::Error&) {
+        }
+    }
+    requests::RecordReader reader;
+    if (!saved.isEmpty())
+        reader = [&saved](const QString& column) { return saved.value(column); };
+    print::Document doc;
+    requests::LayOutTemplateProfile(doc, reader, database.get(), session().LoginUserId, QDateTime::currentDateTime());
+    QString error;
+    if (!print::sendToPrinter(doc, &error))
+        ui::Msg::Warn(this, QStringLiteral("Unable to print the template.\n\n") + error, QStringLiteral("Print"));
+}
+
 void Template::ToolbarAction(int index)
 {
     switch (index) {
@@ -463,6 +507,7 @@ void Template::ToolbarAction(int index)
     case 1: SaveTemplate(); break;
     case 2: SearchRecords(); break;
     case 3: FilterRecordList(); break;
+    case 4: PrintTemplate(); break;
     case 5: SendTemplateMessage(); break;
     case 6: UndoChanges(); break;
     case 7: DeleteTemplate(); break;

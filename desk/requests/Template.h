@@ -39,6 +39,9 @@ public:
     bool SaveTemplate();
     void DeleteTemplate();
     void SendTemplateMessage();
+    // Toolbar button 4: the stored template's profile, straight to the
+    // current printer.
+    void PrintTemplate();
     // The activity buttons: 0 add, 1 edit, 2 delete.
     void ActivityAction(int index);
     // The activity grid on the current template's activities.

@@ -6,6 +6,8 @@
 #include "desk/requests/TActivity.h"
 #include "desk/requests/Template.h"
 #include "desk/shell/WindowOpeners.h"
+#include "common/RecordToolTip.h"
+#include "common/IniManager.h"
 #include "ui/Grid.h"
 
 #include <QLabel>
@@ -175,6 +177,48 @@ TEST_F(TemplateWindowTest, TheMenuAndTheListingsReachTheWindow)
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->objectName(), "Template");
     EXPECT_EQ(form->windowTitle(), "Manage Templates");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TemplateWindowTest, ClosingOnANewTemplateWithoutANameDropsItQuietly)
+{
+    Template& w = openTemplates();
+    w.AddNewTemplate();
+    type(w.Description(), "Half done");
+    w.UnloadForm();
+    EXPECT_TRUE(script.Messages().empty());
+    EXPECT_EQ(count("Templates"), 1);
+}
+
+TEST_F(TemplateWindowTest, ActivityButtonsHaveTheirTipsAndTheGridKeepsItsLayout)
+{
+    Template& w = openTemplates();
+    orvane::RecordToolTip* tips = w.findChild<orvane::RecordToolTip*>();
+    ASSERT_TRUE(tips);
+    const std::pair<int, const char*> cases[] = {
+        {0, " Add activity for current template"},
+        {1, " Edit current template activity"},
+        {2, " Delete current template activity"},
+    };
+    for (const auto& [button, caption] : cases) {
+        tips->HideTip();
+        tips->Arm(w.ActivityButton(button), 10, 10);
+        EXPECT_EQ(tips->Caption(tips->Kind()), caption);
+    }
+    tips->HideTip();
+
+    // A column made wider is as wide when the window is opened again.
+    ui::Grid* grid = w.TDBGrid1();
+    const int description = grid->ColumnIndex("Description");
+    ASSERT_GE(description, 0);
+    grid->SetColumnWidth(description, 4321);
+    w.UnloadForm();
+    EXPECT_FALSE(orvane::ReadIniValue("Templates_Activity", "Widths", "S").isEmpty());
+    Template& again = openTemplates();
+    EXPECT_NEAR(again.TDBGrid1()->ColumnWidth(description), 4321, 20);
 }
 
 } // namespace
