@@ -152,7 +152,7 @@ void PrintGrid::FirstActivate()
 void PrintGrid::ShowPrinterDetails()
 {
     const QPrinter& printer = ui::CommonDialog::DefaultPrinter();
-    const QString name = printer.printerName();
+    const QString name = ui::CommonDialog::PrinterName(printer);
     if (!name.isEmpty())
         m_defaultPrinter->setText(name);
     const QPageSize paper = printer.pageLayout().pageSize();
@@ -267,6 +267,11 @@ void PrintGrid::BuildDocument(print::Document& document)
 
 void PrintGrid::PrintListing()
 {
+    // The PDF printer asks for its file first; cancelling that leaves the
+    // dialog open for another printer or Cancel.
+    const QString heading = m_reportHeading->text().trimmed();
+    if (!ui::CommonDialog::ChoosePrintFile(this, heading.isEmpty() ? m_tableName->text() : heading))
+        return;
     print::Document document;
     BuildDocument(document);
     QString error;

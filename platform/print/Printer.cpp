@@ -6,6 +6,9 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <map>
 
@@ -33,6 +36,12 @@ PrintSink& sink()
 PreviewRunner& previewRunner()
 {
     static PreviewRunner value;
+    return value;
+}
+
+QString& lastPdfFolder()
+{
+    static QString value;
     return value;
 }
 
@@ -122,6 +131,49 @@ QString paperSizeText(int code)
 void setPrintSink(PrintSink value)
 {
     sink() = std::move(value);
+}
+
+bool printSinkInstalled()
+{
+    return static_cast<bool>(sink());
+}
+
+QString pdfPrinterName()
+{
+    return QStringLiteral("PDF File");
+}
+
+QList<QPageSize> pdfPaperSizes()
+{
+    const QPageSize::PageSizeId ids[] = {QPageSize::A4, QPageSize::A3, QPageSize::A5, QPageSize::B5,
+                                         QPageSize::Letter, QPageSize::Legal, QPageSize::Executive,
+                                         QPageSize::Tabloid, QPageSize::Ledger};
+    QList<QPageSize> sizes;
+    for (const QPageSize::PageSizeId id : ids)
+        sizes << QPageSize(id);
+    return sizes;
+}
+
+QString suggestedPdfFile(const QString& title)
+{
+    QString folder = lastPdfFolder();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            folder = QDir::homePath();
+    }
+    QString name = title.trimmed();
+    for (QChar& c : name)
+        if (c.unicode() < 32 || QStringLiteral("/\\:*?\"<>|").contains(c))
+            c = QLatin1Char('_');
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+        name.prepend(QStringLiteral("Print"));
+    return QDir(folder).filePath(name + QStringLiteral(".pdf"));
+}
+
+void rememberPdfFile(const QString& file)
+{
+    lastPdfFolder() = QFileInfo(file).absolutePath();
 }
 
 bool sendToPrinter(const Document& document, QString* error)

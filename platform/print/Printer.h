@@ -32,10 +32,23 @@ void setUpPrinter(QPrinter& printer);
 // The text shown for a printer's paper-size code.
 QString paperSizeText(int code);
 
+// The name of the PDF printer: Qt's PDF output to a file the user names at
+// each print. It is the default when the system has no printer.
+QString pdfPrinterName();
+// The papers offered for the PDF printer.
+QList<QPageSize> pdfPaperSizes();
+// Where a PDF print is offered to be saved: the folder of the last one, else
+// the user's documents folder, else the home folder; the file is named after
+// the title (characters a file name cannot hold become "_").
+QString suggestedPdfFile(const QString& title);
+void rememberPdfFile(const QString& file);
+
 // Sends a finished document to the current printer. A test, or a program
 // without a printer, puts a sink of its own in place of the printer.
 using PrintSink = std::function<bool(const Document&, QString* error)>;
 void setPrintSink(PrintSink sink); // an empty sink restores the printer
+// A sink stands for the whole printer, the PDF printer's file name included.
+bool printSinkInstalled();
 bool sendToPrinter(const Document& document, QString* error = nullptr);
 // The same on a printer object the program keeps (its chosen printer).
 bool sendToPrinter(const Document& document, QPrinter& printer, QString* error = nullptr);

@@ -24,6 +24,10 @@
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QRadioButton>
+#include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -353,6 +357,133 @@ TEST_F(PrintDialogs, EnterPrintsAndEscapeCancels)
     EXPECT_TRUE(m_printed.empty());
     runPrintGrid([](PrintGrid& dialog) { QTest::keyClick(dialog.ReportHeading(), Qt::Key_Return); });
     EXPECT_EQ(m_printed.size(), 1u);
+}
+
+// --- the program's printer ---------------------------------------------------
+
+// The program's default printer as it starts; what a test sets up with the
+// set-up dialog is forgotten afterwards.
+class ProgramPrinter : public PrintDialogs {
+protected:
+    void SetUp() override
+    {
+        PrintDialogs::SetUp();
+        ui::CommonDialog::ResetDefaultPrinter();
+    }
+    void TearDown() override
+    {
+        ui::CommonDialog::ResetDefaultPrinter();
+        PrintDialogs::TearDown();
+    }
+    // The file-name questions asked so far.
+    std::vector<ui::MessageScript::Asked> fileQuestions() const
+    {
+        std::vector<ui::MessageScript::Asked> asked;
+        for (const auto& item : script.AskedItems())
+            if (item.kind == ui::MessageScript::Asked::Kind::File)
+                asked.push_back(item);
+        return asked;
+    }
+};
+
+TEST_F(ProgramPrinter, WithoutASystemPrinterTheListingGoesToAPdfFileTheUserNames)
+{
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        GTEST_SKIP() << "a system printer is installed";
+    print::setPrintSink({});   // the real printer road
+    showColumns({{"RequestNo", 1200}, {"Description", 4000}});
+    QDir(m_dir.path()).mkpath("prints");
+    const QString first = m_dir.filePath("prints/listing.pdf");
+    script.File(first);
+    runPrintGrid([](PrintGrid& dialog) {
+        EXPECT_EQ(dialog.lblDefaultPrinter()->text(), "PDF File");
+        EXPECT_FALSE(dialog.lblPageSize()->text().isEmpty());
+        dialog.Printf()->click();
+    });
+    EXPECT_TRUE(script.Messages().empty()) << "the print succeeds";
+    QFile pdf(first);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
+    const QString text = pdfText(first);
+    EXPECT_TRUE(text.contains("Current Requests Listing"));
+    EXPECT_TRUE(text.contains("Request 200 description"));
+    EXPECT_TRUE(text.contains("jsmith"));
+
+    // The next print is offered beside the last one, named after its heading
+    // with what a file name cannot hold replaced; a name without an ending
+    // gets ".pdf".
+    script.File(m_dir.filePath("prints/second"));
+    runPrintGrid([](PrintGrid& dialog) { dialog.Printf()->click(); }, "Sales/North: Q1");
+    EXPECT_TRUE(QFileInfo(m_dir.filePath("prints/second.pdf")).size() > 0);
+
+    const auto asked = fileQuestions();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].title, "Print to PDF File");
+    EXPECT_EQ(QFileInfo(asked[0].text).fileName(), "Current Requests Listing.pdf");
+    EXPECT_EQ(asked[1].text, m_dir.filePath("prints/Sales_North_ Q1.pdf"));
+}
+
+TEST_F(ProgramPrinter, CancellingThePdfFileNameKeepsTheDialogOpenAndPrintsNothing)
+{
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        GTEST_SKIP() << "a system printer is installed";
+    print::setPrintSink({});
+    showColumns({{"RequestNo", 1200}});
+    script.File("");
+    runPrintGrid([](PrintGrid& dialog) {
+        dialog.Printf()->click();
+        EXPECT_TRUE(dialog.IsLoaded());
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.Cancelf()->click();
+    });
+    EXPECT_TRUE(script.Messages().empty());
+    EXPECT_TRUE(QDir(m_dir.path()).entryList({"*.pdf"}).isEmpty());
+}
+
+TEST_F(ProgramPrinter, SetPrinterOpensTheSetUpDialogWhoseChoiceThePrintUses)
+{
+    showColumns({{"RequestNo", 1200}, {"Description", 4000}});
+    runPrintGrid([&](PrintGrid& dialog) {
+        script.Dialog("PrinterSetup", [](QWidget* setUp) {
+            EXPECT_EQ(setUp->windowTitle(), "Print Setup");
+            QStringList buttons;
+            for (auto* button : setUp->findChildren<QPushButton*>())
+                buttons << button->text();
+            EXPECT_EQ(buttons, (QStringList{"OK", "Cancel"}));
+            auto* printer = setUp->findChild<QComboBox*>("PrinterName");
+            auto* paper = setUp->findChild<QComboBox*>("PaperSize");
+            ASSERT_NE(printer, nullptr);
+            ASSERT_NE(paper, nullptr);
+            printer->setCurrentIndex(printer->findText("PDF File"));
+            ASSERT_GE(printer->currentIndex(), 0);
+            const int a5 = paper->findText("A5, 148 x 210 mm.");
+            ASSERT_GE(a5, 0);
+            paper->setCurrentIndex(a5);
+            setUp->findChild<QRadioButton*>("Landscape")->click();
+            setUp->findChild<QPushButton*>("okf")->click();
+        });
+        dialog.setprinter()->click();
+        EXPECT_EQ(dialog.lblDefaultPrinter()->text(), "PDF File");
+        EXPECT_EQ(dialog.lblPageSize()->text(), "A5, 148 x 210 mm.");
+        dialog.Printf()->click();
+    });
+    ASSERT_EQ(m_printed.size(), 1u);
+    EXPECT_TRUE(m_printed[0].pages().first().paper.isEquivalentTo(QPageSize(QPageSize::A5)));
+    // The dialog's own orientation list decides the listing's orientation.
+    EXPECT_EQ(m_printed[0].orientation(), print::Orientation::Portrait);
+
+    // The set-up shows what was chosen; Cancel changes nothing.
+    script.Dialog("PrinterSetup", [](QWidget* setUp) {
+        EXPECT_EQ(setUp->findChild<QComboBox*>("PrinterName")->currentText(), "PDF File");
+        EXPECT_EQ(setUp->findChild<QComboBox*>("PaperSize")->currentText(), "A5, 148 x 210 mm.");
+        EXPECT_TRUE(setUp->findChild<QRadioButton*>("Landscape")->isChecked());
+        setUp->findChild<QComboBox*>("PaperSize")->setCurrentIndex(0);
+        setUp->findChild<QPushButton*>("cancelf")->click();
+    });
+    EXPECT_FALSE(ui::CommonDialog::PrinterSetup(nullptr));
+    const QPageLayout layout = ui::CommonDialog::DefaultPrinter().pageLayout();
+    EXPECT_TRUE(layout.pageSize().isEquivalentTo(QPageSize(QPageSize::A5)));
+    EXPECT_EQ(layout.orientation(), QPageLayout::Landscape);
 }
 
 // --- form printing -----------------------------------------------------------

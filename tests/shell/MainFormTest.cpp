@@ -3,9 +3,15 @@
 #include "common/LoginSession.h"
 #include "desk/shell/MainForm.h"
 #include "desk/shell/WindowOpeners.h"
+#include "ui/CommonDialog.h"
 #include "ui/Help.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -235,6 +241,30 @@ TEST_F(MainFormTest, ReleaseLocksAndAboutSayTheirTexts)
     EXPECT_EQ(messages[1].title, "About Orvane v.3.3.10");
     EXPECT_TRUE(messages[1].text.startsWith("Orvane IT Help Desk and Facilities Management System\n\n"));
     EXPECT_EQ(messages[1].icon, ui::Msg::Icon::Information);
+}
+
+TEST_F(MainFormTest, PrinterSetupIsASetUpDialogWhoseChoiceStays)
+{
+    MainForm* main = openMain();
+    ui::CommonDialog::ResetDefaultPrinter();
+    bool shown = false;
+    script.Dialog("PrinterSetup", [&](QWidget* setUp) {
+        shown = true;
+        EXPECT_EQ(setUp->windowTitle(), "Print Setup");
+        for (auto* button : setUp->findChildren<QPushButton*>())
+            EXPECT_FALSE(button->text().contains("Print")) << button->text().toStdString();
+        auto* printer = setUp->findChild<QComboBox*>("PrinterName");
+        ASSERT_NE(printer, nullptr);
+        EXPECT_EQ(printer->currentText(), ui::CommonDialog::PrinterName(ui::CommonDialog::DefaultPrinter()));
+        EXPECT_NE(printer->findText("PDF File"), -1) << "the PDF printer is always offered";
+        EXPECT_NE(setUp->findChild<QComboBox*>("PaperSize"), nullptr);
+        setUp->findChild<QRadioButton*>("Landscape")->click();
+        setUp->findChild<QPushButton*>("okf")->click();
+    });
+    main->MenuItem("Printer &Setup...")->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(ui::CommonDialog::DefaultPrinter().pageLayout().orientation(), QPageLayout::Landscape);
+    ui::CommonDialog::ResetDefaultPrinter();
 }
 
 } // namespace
