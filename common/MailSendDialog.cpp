@@ -4,7 +4,10 @@
 
 #include <QDialogButtonBox>
 #include <QFileInfo>
-#include <QFormLayout>
+#include <QGridLayout>
+#include <QStyle>
+
+#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -19,7 +22,6 @@ MailSendDialog::MailSendDialog(QWidget* parent, const QString& recipient, const 
 {
     setObjectName(QStringLiteral("MailSendDialog"));
     setWindowTitle(QStringLiteral("Send Mail"));
-    auto* form = new QFormLayout;
     m_to = new QLineEdit(recipient.trimmed(), this);
     m_to->setObjectName(QStringLiteral("To"));
     m_subject = new QLineEdit(subject, this);
@@ -31,9 +33,14 @@ MailSendDialog::MailSendDialog(QWidget* parent, const QString& recipient, const 
         names.append(QFileInfo(a).fileName());
     m_attachments = new QLabel(names.join(QStringLiteral("; ")), this);
     m_attachments->setObjectName(QStringLiteral("Attachments"));
-    form->addRow(QStringLiteral("&To:"), m_to);
-    form->addRow(QStringLiteral("S&ubject:"), m_subject);
-    form->addRow(QStringLiteral("Attachments:"), m_attachments);
+    m_attachments->setWordWrap(true);
+    m_attachments->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    const auto label = [this](const QString& text, QWidget* buddy) {
+        auto* l = new QLabel(text, this);
+        l->setBuddy(buddy);
+        return l;
+    };
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* send = buttons->addButton(QStringLiteral("&Send"), QDialogButtonBox::AcceptRole);
     send->setObjectName(QStringLiteral("Sendf"));
@@ -41,10 +48,28 @@ MailSendDialog::MailSendDialog(QWidget* parent, const QString& recipient, const 
     buttons->addButton(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("Cancelf"));
     connect(buttons, &QDialogButtonBox::accepted, this, &MailSendDialog::Accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(m_text);
-    layout->addWidget(buttons);
+
+    // Addressing at the top, the message text under its own label across the
+    // whole width, the attachments below it, as in the Send Message window.
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(label(QStringLiteral("&To:"), m_to), 0, 0);
+    grid->addWidget(m_to, 0, 1);
+    grid->addWidget(label(QStringLiteral("S&ubject:"), m_subject), 1, 0);
+    grid->addWidget(m_subject, 1, 1);
+    grid->addWidget(label(QStringLiteral("&Message Text:"), m_text), 2, 0, 1, 2);
+    grid->addWidget(m_text, 3, 0, 1, 2);
+    grid->setRowStretch(3, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Attachments:"), this), 4, 0, Qt::AlignTop);
+    grid->addWidget(m_attachments, 4, 1);
+    grid->addWidget(buttons, 5, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+    // A subject of the Send Message window's full 64 characters shows whole
+    // (some room over the average width, and at least this subject's own).
+    const QFontMetrics metrics = m_subject->fontMetrics();
+    const int frame = m_subject->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) * 2 + 12;
+    m_subject->setMinimumWidth(std::max(metrics.averageCharWidth() * 72, metrics.horizontalAdvance(subject)) + frame);
+    m_text->setMinimumHeight(m_text->fontMetrics().lineSpacing() * 10);
+
     if (recipient.trimmed().isEmpty())
         m_to->setFocus();
 }

@@ -3,6 +3,7 @@
 
 #include "common/FindValue.h"
 #include "common/MailSend.h"
+#include "common/MailSendDialog.h"
 #include "common/SendForm.h"
 #include "mail/Mime.h"
 
@@ -475,6 +476,70 @@ TEST_F(SendFormTest, LocalNamesResolveThroughTheUsersTable)
     auto form = loadForm(0, QStringLiteral("O'Brien, Pat"));
     EXPECT_TRUE(form->SendCurrentMessage());
     EXPECT_EQ(inbox(QStringLiteral("pat@example.org")).size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The mail system's send dialog as a user sees it: every text under or
+// beside its own label, nothing covering another, the whole subject shown.
+TEST(MailSendDialogLayout, TheTextSitsUnderItsOwnLabelAndTheSubjectShowsWhole)
+{
+    // 64 characters, the most the Send Message window's subject takes.
+    const QString subject = QStringLiteral("Service Request Allocation: 104233 - Printer jams on floor 3 now");
+    ASSERT_EQ(subject.size(), 64);
+    // Opened on a short one, the box still has room for a long one typed in.
+    orvane::MailSendDialog dialog(nullptr, QStringLiteral("U1 [smtp:u1@example.org]"), QStringLiteral("Template: T1"),
+                                  QStringLiteral("Line one\nLine two"),
+                                  {QStringLiteral("/tmp/one.txt"), QStringLiteral("/tmp/two.pdf")});
+    dialog.show();
+    QCoreApplication::processEvents();
+
+    const auto labelOf = [&](QWidget* field) -> QLabel* {
+        for (QLabel* l : dialog.findChildren<QLabel*>())
+            if (l->buddy() == field)
+                return l;
+        return nullptr;
+    };
+    const auto at = [&](QWidget* w) { return QRect(w->mapTo(&dialog, QPoint(0, 0)), w->size()); };
+    auto* text = dialog.findChild<QPlainTextEdit*>(QStringLiteral("NoteText"));
+    auto* subjectBox = dialog.findChild<QLineEdit*>(QStringLiteral("Subject"));
+    auto* attachments = dialog.findChild<QLabel*>(QStringLiteral("Attachments"));
+    ASSERT_TRUE(text && subjectBox && attachments);
+    QLabel* attachmentsCaption = nullptr;
+    for (QLabel* l : dialog.findChildren<QLabel*>())
+        if (l->text() == QStringLiteral("Attachments:"))
+            attachmentsCaption = l;
+    ASSERT_NE(attachmentsCaption, nullptr);
+
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "as opened" : "made wider and taller");
+        QLabel* textLabel = labelOf(text);
+        ASSERT_NE(textLabel, nullptr) << "the message text has a label of its own";
+        EXPECT_EQ(textLabel->text(), QStringLiteral("&Message Text:"));
+        EXPECT_LE(at(textLabel).bottom(), at(text).top()) << "its label above it";
+        EXPECT_TRUE(at(textLabel).left() <= at(text).right() && at(text).left() <= at(textLabel).right());
+        EXPECT_GT(at(attachmentsCaption).top(), at(text).bottom()) << "the attachments come after the text";
+        EXPECT_GT(at(attachments).top(), at(text).bottom());
+        EXPECT_EQ(attachments->text(), QStringLiteral("one.txt; two.pdf"));
+        for (QWidget* field : {static_cast<QWidget*>(dialog.findChild<QLineEdit*>(QStringLiteral("To"))),
+                               static_cast<QWidget*>(subjectBox)}) {
+            QLabel* l = labelOf(field);
+            ASSERT_NE(l, nullptr) << field->objectName().toStdString();
+            EXPECT_LE(at(l).right(), at(field).left());
+            EXPECT_FALSE(at(l).intersects(at(text)));
+        }
+        // The subject box reaches across the window as the text does, and
+        // the whole subject fits in it.
+        EXPECT_EQ(at(subjectBox).right(), at(text).right());
+        EXPECT_GE(subjectBox->width() - 12, subjectBox->fontMetrics().horizontalAdvance(subject))
+            << "box " << subjectBox->width() << " px";
+        EXPECT_LE(at(text).right(), dialog.width());
+        EXPECT_LE(at(attachments).bottom(), dialog.height());
+        dialog.resize(dialog.width() + 200, dialog.height() + 150);
+        QCoreApplication::processEvents();
+    }
 }
 
 } // namespace
