@@ -9,6 +9,8 @@
 #include "desk/shell/MainForm.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTest>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QComboBox>
@@ -554,4 +556,61 @@ TEST_F(LoginTest, TabFollowsTheLayoutFromTheFieldsToTheButtonsLeftToRight)
             w = w->nextInFocusChain();
     }
     EXPECT_EQ(order, (QStringList{"userid", "password", "ChangeDatabase", "loginf", "cancelf"}));
+}
+
+TEST_F(LoginTest, TabAndShiftTabMoveTheFocusInTheLayoutsOrder)
+{
+    OrvaneLogin* window = openLogin();
+    QApplication::setActiveWindow(window);
+    auto* userId = window->findChild<QLineEdit*>("userid");
+    userId->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), userId);
+    const QStringList forward{"password", "ChangeDatabase", "loginf", "cancelf", "userid"};
+    QStringList reached;
+    for (int i = 0; i < forward.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+    }
+    EXPECT_EQ(reached, forward);
+    reached.clear();
+    for (int i = 0; i < forward.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        reached << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+    }
+    EXPECT_EQ(reached, (QStringList{"cancelf", "loginf", "ChangeDatabase", "password", "userid"}));
+}
+
+// An account the administrator gave a password with `ovsetup passwd` logs in
+// through the window, under its own rights.
+TEST_F(LoginTest, AnAccountGivenItsPasswordByTheSetUpToolLogsInThroughTheWindow)
+{
+    execute("INSERT INTO System_Users (UserId, UserPassword, TablesAccess) VALUES ('lchen', 'before', 0)");
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", m_dir.filePath("config"));
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(ORVANE_OVSETUP_PATH), {"passwd", dataFolder(), "lchen"});
+    tool.write("Tulip 7\n");
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(120000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+
+    OrvaneLogin* window = openLogin();
+    QPointer<OrvaneLogin> guard(window);
+    script.Answer(ui::Msg::Answer::Ok);
+    login(window, "lchen", "before");
+    ASSERT_EQ(script.Messages().size(), 1u);
+    EXPECT_EQ(script.Messages()[0].text, "Unable to login.\n\nIncorrect password.\n\n" + kContact)
+        << "the old password is gone";
+    EXPECT_EQ(mainForm(), nullptr);
+
+    login(window, "lchen", "Tulip 7");
+    MainForm* main = mainForm();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(guard.isNull() || !guard->IsLoaded());
+    EXPECT_TRUE(main->Caption().startsWith("Orvane 3.3  [lchen] ")) << main->Caption().toStdString();
+    EXPECT_EQ(session().LoginUserId, "lchen");
+    EXPECT_EQ(session().TablesAccess, 0);
+    EXPECT_EQ(rowSessionId("lchen"), iniSessionId());
 }
