@@ -17,6 +17,16 @@ QString Whole(double value)
 
 } // namespace
 
+void SetDefaultColumnWidths(ui::Grid& grid, const QString& section,
+                            const std::vector<std::pair<QString, double>>& widths)
+{
+    if (!ReadIniValue(section, QStringLiteral("Widths"), QStringLiteral("S")).isEmpty())
+        return;
+    for (const auto& [name, twips] : widths)
+        if (const int i = grid.ColumnIndex(name); i >= 0)
+            grid.SetColumnWidth(i, twips);
+}
+
 void SaveGridLayout(ui::Grid& grid, const QString& section)
 {
     QString widths;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -20,6 +21,12 @@ void SaveGridLayout(ui::Grid& grid, const QString& section);
 // False when the lists hold more values than the grid has columns; what
 // was applied before that stays.
 bool LoadGridLayout(ui::Grid& grid, const QString& section);
+
+// Widths (twips) for the named columns of a grid whose section holds no
+// widths yet, so that a grid first shown puts its wide texts in sight; a
+// layout the user saved is left as it is. Unknown names are passed over.
+void SetDefaultColumnWidths(ui::Grid& grid, const QString& section,
+                            const std::vector<std::pair<QString, double>>& widths);
 
 // The values of a layout list: each value is ended by a comma; characters
 // after the last comma are ignored; a value that is not a number reads 0.

@@ -77,6 +77,8 @@ RecordWindow::RecordWindow(RecordWindowSetup setup, QWidget* parent) : ui::Form(
     for (int index : order)
         if (index >= 0 && index < count)
             m_toolbarLayout->addWidget(m_buttons[size_t(index)]);
+        else if (index < 0)
+            m_toolbarLayout->addSpacing(12);
     m_toolbarLayout->addStretch(1);
 
     m_data1 = new ui::DataControl(this);

@@ -33,7 +33,7 @@ struct RecordWindowSetup {
     // toolbutton(i) for i in 0..tips.size()-1; tips[i] is its tool tip.
     QStringList toolTips;
     // The order of the buttons on screen (indexes); empty: index order.
-    std::vector<int> toolbarOrder;
+    std::vector<int> toolbarOrder;  // -1 leaves a gap between groups
     // A filter run without criteria empties the caption and gives the pale
     // bar; windows without this show the statement in yellow every time.
     bool clearedFilterIsPale = true;

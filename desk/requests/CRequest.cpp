@@ -56,7 +56,7 @@ RecordWindowSetup CompletedWindowSetup()
         QString(),
         QStringLiteral(" Refresh record list for this form"),
     };
-    setup.toolbarOrder = {1, 9, 2, 3, 4, 5, 6, 11};
+    setup.toolbarOrder = {1, 9, 2, 3, 4, 5, 6, -1, 11};
     return setup;
 }
 

@@ -3,6 +3,7 @@
 
 #include "desk/requests/RequestActivities.h"
 #include "common/DeskSettings.h"
+#include "common/GridLayout.h"
 #include "common/RecordToolTip.h"
 #include "common/Session.h"
 #include "common/SurveyOption.h"
@@ -146,6 +147,11 @@ void SRequest::ShowAllRequests()
 
 void SRequest::FirstActivation()
 {
+    // Until the user sets a layout, the narrow columns leave the
+    // description in sight.
+    SetDefaultColumnWidths(*m_grid1, QStringLiteral("Request_Activities"),
+                           {{"RequestNo", 1000}, {"ActNo", 750}, {"Date/Time", 1500}, {"WorkGroup", 1100},
+                            {"Personnel", 1200}, {"Description", 3200}, {"Duration", 800}});
     // The activity grid wraps its descriptions; the custom-column boxes of
     // the Notes tab are laid out by the users feature.
 }

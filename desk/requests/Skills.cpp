@@ -86,6 +86,14 @@ void Skills::Load()
     CentreForm(*this);
     session().CurrentTableName = QStringLiteral("Personnel");
     BindFormToTable(*this);
+    // The search is about names and skills: the short columns stay narrow
+    // so that the skills show beside the name.
+    const std::pair<const char*, double> widths[] = {{"Name", 1500},   {"WorkGroup", 1100}, {"Telephone", 900},
+                                                     {"AutoNotify", 900}, {"UserId", 900},  {"Skills", 3600},
+                                                     {"Comments", 2400}, {"Available", 900}};
+    for (const auto& [name, twips] : widths)
+        if (const int i = m_grid->ColumnIndex(QString::fromLatin1(name)); i >= 0)
+            m_grid->SetColumnWidth(i, twips);
 }
 
 void Skills::Activate()

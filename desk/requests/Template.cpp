@@ -2,6 +2,7 @@
 
 #include "common/Binding.h"
 #include "common/FilterSql.h"
+#include "common/GridLayout.h"
 #include "common/DeskSettings.h"
 #include "common/RecordToolTip.h"
 #include "common/SendForm.h"
@@ -61,7 +62,7 @@ RecordWindowSetup TemplateWindowSetup()
         QStringLiteral(" Print current template"), QStringLiteral(" Send message"),
         QStringLiteral(" Undo changes to template"), QStringLiteral(" Delete current template"),
     };
-    setup.toolbarOrder = {0, 1, 6, 7, 2, 3, 4, 5};
+    setup.toolbarOrder = {0, 1, 6, 7, -1, 2, 3, -1, 4, 5};
     setup.clearedFilterIsPale = false;
     return setup;
 }
@@ -265,6 +266,11 @@ void Template::FirstActivation()
     LoadDropDown(QStringLiteral("Personnel"), *m_personnel);
     LoadDropDown(QStringLiteral("Resolution_Codes"), *m_resolutionCode);
     LoadActivities();
+    // Until the user sets a layout, the narrow columns leave the
+    // description in sight.
+    SetDefaultColumnWidths(*m_grid1, QStringLiteral("Templates_Activity"),
+                           {{"TemplateName", 1500}, {"ActNo", 750}, {"WorkGroup", 1100}, {"Personnel", 1200},
+                            {"Description", 3200}, {"Duration", 800}, {"ChargeRate", 900}});
 }
 
 void Template::RecordShown()

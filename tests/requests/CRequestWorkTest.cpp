@@ -231,9 +231,16 @@ TEST_F(CRequestWorkTest, CloseTabStampsAnUnresolvedRequestOnScreenOnly)
     EXPECT_EQ(w.Completed()->text(), "3/3/2026 11:30:00 AM");
 }
 
-TEST_F(CRequestWorkTest, ToolTipsNameThisWindowsButtons)
+TEST_F(CRequestWorkTest, ToolbarAndTipsNameThisWindowsButtons)
 {
     CRequest& w = openOn(7);
+    w.show();
+    QApplication::processEvents();
+    // Refresh stands apart from the other buttons.
+    const auto gapBefore = [&](int left, int right) {
+        return w.toolbutton(right)->x() - w.toolbutton(left)->geometry().right();
+    };
+    EXPECT_GT(gapBefore(6, 11), gapBefore(5, 6) + 6);
     orvane::RecordToolTip* tips = w.ToolTips();
     const std::pair<QWidget*, const char*> cases[] = {
         {w.toolbutton(1), " Save current request"},

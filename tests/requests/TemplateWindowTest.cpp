@@ -210,10 +210,13 @@ TEST_F(TemplateWindowTest, ActivityButtonsHaveTheirTipsAndTheGridKeepsItsLayout)
     }
     tips->HideTip();
 
-    // A column made wider is as wide when the window is opened again.
+    // First shown, the description is the wide column; a column the user
+    // made wider is as wide when the window is opened again.
     ui::Grid* grid = w.TDBGrid1();
     const int description = grid->ColumnIndex("Description");
     ASSERT_GE(description, 0);
+    EXPECT_NEAR(grid->ColumnWidth(description), 3200, 20);
+    EXPECT_NEAR(grid->ColumnWidth(grid->ColumnIndex("ActNo")), 750, 20);
     grid->SetColumnWidth(description, 4321);
     w.UnloadForm();
     EXPECT_FALSE(orvane::ReadIniValue("Templates_Activity", "Widths", "S").isEmpty());
