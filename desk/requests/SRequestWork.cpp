@@ -16,6 +16,7 @@
 #include "print/Printer.h"
 #include "desk/requests/SRequest.h"
 #include "ui/BoundCheck.h"
+#include "ui/CommonDialog.h"
 #include "ui/BoundCombo.h"
 #include "ui/BoundLabel.h"
 #include "ui/BoundMemo.h"
@@ -475,6 +476,11 @@ void SRequestWork::PrintWorkSheet()
 {
     if (RecordToolTip* tips = m_window.ToolTips())
         tips->HideTip();
+    // The PDF printer asks for its file first; cancelling prints nothing.
+    const qint64 shown = SavedRequestNo();
+    if (!ui::CommonDialog::ChoosePrintFile(&m_window, shown == 0 ? QStringLiteral("Service Request")
+                                                                  : QStringLiteral("Service Request %1").arg(shown)))
+        return;
     const auto database = databaseOf(m_window);
     // The saved row, read afresh: what is typed and not yet stored is not
     // printed, and a new request prints empty values.
@@ -505,7 +511,7 @@ void SRequestWork::PrintWorkSheet()
     print::Document doc;
     requests::LayOutWorkSheet(doc, reader, database.get(), options);
     QString error;
-    if (!print::sendToPrinter(doc, &error))
+    if (!print::sendToPrinter(doc, ui::CommonDialog::DefaultPrinter(), &error))
         ui::Msg::Warn(&m_window, QStringLiteral("Unable to print the work sheet.\n\n") + error, QStringLiteral("Print"));
 }
 

@@ -20,6 +20,7 @@
 #include "desk/shell/MainForm.h"
 #include "desk/shell/WindowOpeners.h"
 #include "ui/BoundCombo.h"
+#include "ui/CommonDialog.h"
 #include "ui/BoundMemo.h"
 #include "ui/BoundText.h"
 #include "ui/DataControl.h"
@@ -480,10 +481,14 @@ void Template::SendTemplateMessage()
 void Template::PrintTemplate()
 {
     m_tips->HideTip();
+    const QString name = StoredName();
+    // The PDF printer asks for its file first; cancelling prints nothing.
+    if (!ui::CommonDialog::ChoosePrintFile(this, name.isEmpty() ? QStringLiteral("Template")
+                                                                : QStringLiteral("Template ") + name))
+        return;
     auto database = Data1()->Database() ? Data1()->Database() : session().AppDatabase;
     // The stored template, read afresh: changes on screen are not printed.
     QVariantMap saved;
-    const QString name = StoredName();
     if (database && !name.isEmpty()) {
         try {
             auto rs = database->OpenRecordset(QStringLiteral("SELECT * FROM Templates WHERE TemplateName=?"),
@@ -502,7 +507,7 @@ void Template::PrintTemplate()
     print::Document doc;
     requests::LayOutTemplateProfile(doc, reader, database.get(), session().LoginUserId, QDateTime::currentDateTime());
     QString error;
-    if (!print::sendToPrinter(doc, &error))
+    if (!print::sendToPrinter(doc, ui::CommonDialog::DefaultPrinter(), &error))
         ui::Msg::Warn(this, QStringLiteral("Unable to print the template.\n\n") + error, QStringLiteral("Print"));
 }
 

@@ -8,6 +8,9 @@
 #include "print/PdfText.h"
 #include "print/Printer.h"
 
+#include "ui/CommonDialog.h"
+
+#include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QToolButton>
 
@@ -285,6 +288,36 @@ TEST_F(WorkSheetTest, TemplateProfilePrintsTheStoredTemplateAndItsActivities)
     const QStringList blank = pdfLines(m_pdfs.last());
     EXPECT_TRUE(blank.contains("Template Name: Date Created:")) << blank.join('\n').toStdString();
     EXPECT_FALSE(blank.join('\n').contains("Open the tray"));
+}
+
+TEST_F(WorkSheetTest, WithoutASystemPrinterTheSheetGoesToThePdfFileTheUserNames)
+{
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        GTEST_SKIP() << "a system printer is installed";
+    print::setPrintSink({});   // the real printer road
+    ui::CommonDialog::ResetDefaultPrinter();
+    SRequest& w = open();
+    ASSERT_TRUE(w.GoToKey("7"));
+
+    // Cancelling the file name prints nothing.
+    script.File("");
+    w.toolbutton(4)->click();
+    EXPECT_TRUE(QDir(dataFolder()).entryList({"*.pdf"}).isEmpty());
+
+    const QString file = QDir(dataFolder()).filePath("request7.pdf");
+    script.File(file);
+    w.toolbutton(4)->click();
+    EXPECT_TRUE(script.Messages().empty()) << "the print succeeds";
+    const QStringList lines = pdfLines(file);
+    EXPECT_TRUE(lines.contains("Service Request Work Sheet"));
+    EXPECT_TRUE(lines.contains("Request No: 7"));
+    std::vector<ui::MessageScript::Asked> asked;
+    for (const auto& item : script.AskedItems())
+        if (item.kind == ui::MessageScript::Asked::Kind::File)
+            asked.push_back(item);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(QFileInfo(asked[1].text).fileName(), "Service Request 7.pdf");
+    ui::CommonDialog::ResetDefaultPrinter();
 }
 
 TEST_F(WorkSheetTest, FooterNamesTheUserAndTheTimeOfPrinting)
