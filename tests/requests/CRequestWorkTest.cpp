@@ -8,6 +8,7 @@
 #include "mail/MailSession.h"
 
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -211,6 +212,16 @@ TEST_F(CRequestWorkTest, NoticesGoOutWithoutAnAuditRowAndTheAllocationOneWithout
     const auto toUser = inbox("ann@example.org");
     ASSERT_EQ(toUser.size(), 1);
     EXPECT_EQ(toUser[0].subject, "Service Request No: 7");
+
+    // Toolbar 5: the full request message to the user.
+    script.Dialog(QStringLiteral("MsgDest"), [](QWidget* d) {
+        d->findChild<QRadioButton*>(QStringLiteral("SendOption(0)"))->setChecked(true);
+        d->findChild<QPushButton*>(QStringLiteral("okf"))->click();
+    });
+    w.toolbutton(5)->click();
+    const auto again = inbox("ann@example.org");
+    ASSERT_EQ(again.size(), 2);
+    EXPECT_TRUE(again[1].noteText.contains("\r\nPersonnel: Dan\r\n")) << again[1].noteText.toStdString();
 
     EXPECT_EQ(scalar("SELECT Count(*) FROM Request_AuditTrail"), "0");
 }
