@@ -8,6 +8,7 @@
 #include "common/Schema.h"
 #include "common/Session.h"
 #include "db/Database.h"
+#include "db/JetSql.h"
 #include "db/JetValue.h"
 
 #include <benchmark/benchmark.h>
@@ -148,6 +149,7 @@ void BM_RawSqliteBaseline(benchmark::State& state)
     World& w = TheWorld();
     sqlite3* h = nullptr;
     sqlite3_open_v2(orvane::DatabaseFile(w.dir.path()).toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    db::jet::RegisterFunctions(h);   // the text columns' collation
     sqlite3_busy_timeout(h, 5000);
     sqlite3_exec(h, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);   // as the layer runs
     const QByteArray cutoff = db::jet::StorageDate(kNow.addSecs(-4 * 3600)).toUtf8();

@@ -10,6 +10,7 @@
 #include "common/Counters.h"
 #include "common/Lookups.h"
 #include "db/Database.h"
+#include "db/JetSql.h"
 #include "db/Recordset.h"
 
 #include <QDateTime>
@@ -157,6 +158,7 @@ sqlite3* Raw(int rows)
     if (!h) {
         sqlite3_open_v2(DatabaseFile(rows).toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_busy_timeout(h, 5000);
+        db::jet::RegisterFunctions(h);   // the text columns' collation
         sqlite3_exec(h, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);   // as the layer's connections
     }
     return h;
@@ -430,6 +432,41 @@ void WalkAll(benchmark::State& state, int rows)
     }
 }
 
+// A prefix Like on an indexed text column: the layer's range on the index,
+// the same count with the left side computed (so scanned), and SQLite's own
+// range on the index. The index is made once, outside the timed part.
+void EnsureUserIdIndex(int rows)
+{
+    auto d = Layer(rows);
+    if (!d->GetTableDef(QStringLiteral("Current_Requests")).index(QStringLiteral("UserId")))
+        d->CreateIndex(QStringLiteral("Current_Requests"), Index("UserId", "UserId", false));
+}
+
+void LikePrefix(benchmark::State& state, int rows, const char* left)
+{
+    EnsureUserIdIndex(rows);
+    auto d = Layer(rows);
+    const QString sql = QStringLiteral("Select Count(*) From Current_Requests Where %1 Like 'user42*'").arg(QLatin1String(left));
+    for (auto _ : state) {
+        auto rs = d->OpenRecordset(sql, db::RecordsetType::Snapshot);
+        benchmark::DoNotOptimize(rs->Value(0));
+        rs->Close();
+        d->Idle();
+    }
+}
+
+void LikePrefixRaw(benchmark::State& state, int rows)
+{
+    EnsureUserIdIndex(rows);
+    sqlite3* h = Raw(rows);
+    for (auto _ : state) {
+        sqlite3_stmt* s = Prepare(h, "SELECT count(*) FROM Current_Requests WHERE UserId >= 'user42' AND UserId < 'user43'");
+        sqlite3_step(s);
+        benchmark::DoNotOptimize(sqlite3_column_int64(s, 0));
+        sqlite3_finalize(s);
+    }
+}
+
 // Collects the runs and prints each layer figure beside its raw one.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -496,6 +533,12 @@ void Register()
                           "")->Unit(benchmark::kMillisecond);
         RegisterBenchmark(("open+50 Like *printer*/raw/" + n).c_str(), Open50Raw, rows, "",
                           "SELECT * FROM Current_Requests WHERE Description LIKE '%printer%' ORDER BY RequestNo LIMIT 50")
+            ->Unit(benchmark::kMillisecond);
+        RegisterBenchmark(("count Like 'user42*' on index/layer/" + n).c_str(), LikePrefix, rows, "UserId")
+            ->Unit(benchmark::kMillisecond);
+        RegisterBenchmark(("count Like 'user42*' on index/raw/" + n).c_str(), LikePrefixRaw, rows)
+            ->Unit(benchmark::kMillisecond);
+        RegisterBenchmark(("count Like 'user42*' scanned/layer/" + n).c_str(), LikePrefix, rows, "(UserId & '')")
             ->Unit(benchmark::kMillisecond);
         RegisterBenchmark(("open+FindFirst key/layer/" + n).c_str(), OpenAndFind, rows)->Unit(benchmark::kMicrosecond);
         RegisterBenchmark(("open+FindFirst key/raw/" + n).c_str(), PointReadRaw, rows, true)->Unit(benchmark::kMicrosecond);

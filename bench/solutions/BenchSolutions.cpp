@@ -8,6 +8,7 @@
 #include "common/Schema.h"
 #include "common/Session.h"
 #include "db/Database.h"
+#include "db/JetSql.h"
 #include "db/Recordset.h"
 #include "desk/requests/SolutionSearch.h"
 
@@ -105,6 +106,7 @@ void RawSqliteWholeResult(benchmark::State& state)
     Solutions();
     sqlite3* raw = nullptr;
     sqlite3_open_v2(File().toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    db::jet::RegisterFunctions(raw);   // the text columns' collation
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(raw,
                        "SELECT * FROM Completed_Requests WHERE Description LIKE '%printer%' AND "

@@ -6,6 +6,7 @@
 
 #include "common/Schema.h"
 #include "db/Database.h"
+#include "db/JetSql.h"
 #include "statistics/CrossReferenceCalc.h"
 #include "statistics/RequestStatistics.h"
 
@@ -135,6 +136,7 @@ void BM_RawStatisticsByRequestType(benchmark::State& state)
     for (auto _ : state) {
         sqlite3* h = nullptr;
         sqlite3_open_v2(file.constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+        db::jet::RegisterFunctions(h);   // the text columns' collation
         double n = RawScalarSum(h,
                                 "SELECT RequestType, count(*), sum(Status = 'HELD' COLLATE NOCASE), "
                                 "sum(LastEscalated IS NOT NULL), sum(Scheduled < '2025-06-01 12:00:00') "
@@ -156,6 +158,7 @@ void BM_RawPriorityByMonth(benchmark::State& state)
     for (auto _ : state) {
         sqlite3* h = nullptr;
         sqlite3_open_v2(file.constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+        db::jet::RegisterFunctions(h);   // the text columns' collation
         double n = 0;
         for (const char* sql : {"SELECT Priority || strftime('%m', Requested), count(*) FROM Completed_Requests "
                                 "GROUP BY Priority, strftime('%m', Requested)",

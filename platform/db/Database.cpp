@@ -5,6 +5,7 @@
 #include "Recordset.h"
 #include "Schema.h"
 #include "SqlStatement.h"
+#include "TextCollation.h"
 
 #include <sqlite3.h>
 
@@ -178,6 +179,8 @@ std::shared_ptr<Database> Database::Open(const QString& file, const Options& opt
             probe.Step();
         }
         jet::RegisterFunctions(handle);
+        if (!options.readOnly)
+            AdoptTextCollation(handle);
     } catch (const Error& e) {
         if (e.number() == err::UnrecognizedFormat || e.number() == err::Other)
             throw Error(err::UnrecognizedFormat, JetText(err::UnrecognizedFormat, file));

@@ -2,7 +2,9 @@
 // that JetSql writes. Dates travel as their stored text.
 
 #include "GroupTally.h"
+#include "JetLike.h"
 #include "JetSql.h"
+#include "TextCollation.h"
 
 #include "JetValue.h"
 #include "JetValueDetail.h"
@@ -287,117 +289,6 @@ QVariant Power(const Args& a)
 
 // ---- Like -------------------------------------------------------------------
 
-// Jet's pattern: * any run, ? one character, # one digit, [a-c] [!x] a set;
-// everything else (also "_" and "%") stands for itself; no case.
-struct PatternItem {
-    enum Kind { Any, One, Digit, Set, Char } kind = Any;
-    QChar ch = {};
-    bool negate = false;
-    std::vector<std::pair<QChar, QChar>> ranges = {};
-};
-
-struct Pattern {
-    std::vector<PatternItem> items;
-};
-
-QChar Fold(QChar c)
-{
-    return c.toCaseFolded();
-}
-
-Pattern CompilePattern(const QString& p)
-{
-    Pattern out;
-    for (int i = 0; i < p.size(); ++i) {
-        const QChar c = p[i];
-        if (c == QLatin1Char('*')) {
-            if (out.items.empty() || out.items.back().kind != PatternItem::Any)
-                out.items.push_back({PatternItem::Any, {}});
-        } else if (c == QLatin1Char('?')) {
-            out.items.push_back({PatternItem::One, {}});
-        } else if (c == QLatin1Char('#')) {
-            out.items.push_back({PatternItem::Digit, {}});
-        } else if (c == QLatin1Char('[')) {
-            const int end = p.indexOf(QLatin1Char(']'), i + 1);
-            if (end < 0)
-                throw FunctionError{QStringLiteral("Invalid pattern string.")};
-            PatternItem set{PatternItem::Set, {}};
-            int j = i + 1;
-            if (j < end && p[j] == QLatin1Char('!')) {
-                set.negate = true;
-                ++j;
-            }
-            for (; j < end; ++j) {
-                if (j + 2 < end && p[j + 1] == QLatin1Char('-')) {
-                    set.ranges.push_back({Fold(p[j]), Fold(p[j + 2])});
-                    j += 2;
-                } else {
-                    set.ranges.push_back({Fold(p[j]), Fold(p[j])});
-                }
-            }
-            out.items.push_back(std::move(set));
-            i = end;
-        } else {
-            out.items.push_back({PatternItem::Char, Fold(c)});
-        }
-    }
-    return out;
-}
-
-bool MatchOne(const PatternItem& item, QChar c)
-{
-    switch (item.kind) {
-    case PatternItem::One:
-        return true;
-    case PatternItem::Digit:
-        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    case PatternItem::Char:
-        return item.ch == c;
-    case PatternItem::Set: {
-        bool in = false;
-        for (const auto& [lo, hi] : item.ranges)
-            if (c >= lo && c <= hi)
-                in = true;
-        return in != item.negate;
-    }
-    case PatternItem::Any:
-        break;
-    }
-    return false;
-}
-
-// Greedy match that backs up to the last "*" only: linear in practice and
-// never worse than pattern length times text length.
-bool Matches(const Pattern& p, const QString& text)
-{
-    QString t;
-    t.reserve(text.size());
-    for (QChar c : text)
-        t += Fold(c);
-    size_t pi = 0;
-    int ti = 0;
-    size_t starP = std::string::npos;
-    int starT = 0;
-    const auto& items = p.items;
-    while (ti < t.size()) {
-        if (pi < items.size() && items[pi].kind == PatternItem::Any) {
-            starP = pi++;
-            starT = ti;
-        } else if (pi < items.size() && MatchOne(items[pi], t[ti])) {
-            ++pi;
-            ++ti;
-        } else if (starP != std::string::npos) {
-            pi = starP + 1;
-            ti = ++starT;
-        } else {
-            return false;
-        }
-    }
-    while (pi < items.size() && items[pi].kind == PatternItem::Any)
-        ++pi;
-    return pi == items.size();
-}
-
 void LikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     if (argc != 2) {
@@ -408,19 +299,32 @@ void LikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         sqlite3_result_null(ctx);
         return;
     }
+    using detail::LikePattern;
     try {
-        auto* pattern = static_cast<Pattern*>(sqlite3_get_auxdata(ctx, 0));
+        // The pattern is compiled once per statement, not once per row.
+        auto* pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 0));
+        std::optional<LikePattern> once;
         if (!pattern) {
-            pattern = new Pattern(CompilePattern(Text(FromSqlite(argv[0]))));
-            sqlite3_set_auxdata(ctx, 0, pattern, [](void* p) { delete static_cast<Pattern*>(p); });
-            pattern = static_cast<Pattern*>(sqlite3_get_auxdata(ctx, 0)); // SQLite may have freed it already
-            if (!pattern) {
-                const Pattern once = CompilePattern(Text(FromSqlite(argv[0])));
-                sqlite3_result_int64(ctx, Matches(once, Text(FromSqlite(argv[1]))) ? -1 : 0);
-                return;
-            }
+            once = LikePattern::Compile(Text(FromSqlite(argv[0])));
+            if (!once)
+                throw FunctionError{QStringLiteral("Invalid pattern string.")};
+            sqlite3_set_auxdata(ctx, 0, new LikePattern(*once), [](void* p) { delete static_cast<LikePattern*>(p); });
+            pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 0)); // SQLite may have freed it already
+            if (!pattern)
+                pattern = &*once;
         }
-        sqlite3_result_int64(ctx, Matches(*pattern, Text(FromSqlite(argv[1]))) ? -1 : 0);
+        bool match = false;
+        sqlite3_value* v = argv[1];
+        if (sqlite3_value_type(v) == SQLITE_TEXT) {
+            const char* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            const int bytes = sqlite3_value_bytes(v);
+            // A stored date reads as Jet shows dates; other text as it is.
+            const bool maybeDate = bytes == 19 && text[4] == '-' && text[7] == '-';
+            match = maybeDate ? pattern->Matches(Text(FromSqlite(v))) : pattern->MatchesUtf8(text, bytes);
+        } else {
+            match = pattern->Matches(Text(FromSqlite(v)));
+        }
+        sqlite3_result_int64(ctx, match ? -1 : 0);
     } catch (const FunctionError& e) {
         sqlite3_result_error(ctx, e.text.toUtf8().constData(), -1);
     }
@@ -1088,6 +992,7 @@ void RegisterFunctions(sqlite3* handle)
     sqlite3_create_function_v2(handle, "jet_last", 1, SQLITE_UTF8, nullptr, nullptr, FirstLastStep<true>,
                                FirstLastFinal, nullptr);
     RegisterGroupTally(handle);
+    db::detail::RegisterTextCollation(handle);
 }
 
 } // namespace db::jet

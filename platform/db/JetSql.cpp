@@ -5,10 +5,14 @@
 #include "JetSql.h"
 
 #include "DbError.h"
+#include "JetLike.h"
 #include "JetValue.h"
+#include "TextCollation.h"
 
+#include <QByteArrayView>
 #include <QSet>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace db::jet {
@@ -441,13 +445,42 @@ QString Operand(const Expr& e, int minPrec)
     return e.prec < minPrec ? QLatin1Char('(') + e.sql + QLatin1Char(')') : e.sql;
 }
 
-// A text literal compared with anything compares without regard to case, as
-// in Jet (columns carry NOCASE themselves; function results do not).
+// A text literal compared with anything compares in Jet's text order (case
+// ignored, accents after their letter): text columns carry that collation
+// themselves, function results do not.
 QString CompareOperand(const Expr& e, int minPrec)
 {
     if (e.textLiteral)
-        return e.sql + QStringLiteral(" COLLATE NOCASE");
+        return e.sql + db::detail::CollateText();
     return Operand(e, minPrec);
+}
+
+// The range of text, in the text order, that holds every text a Like
+// pattern (an SQL literal) can match: from the base letters the pattern
+// begins with to the next such run ('Émile*' is 'emile' to 'emilf'), each
+// bound carrying the collation. Only for a beginning in ASCII letters that a
+// number or a date shown as Jet shows it cannot have: Like reads those as
+// their text, which the range in stored values would miss.
+std::optional<std::pair<QString, QString>> LikeRange(const QString& literal)
+{
+    if (literal.size() < 2 || !literal.startsWith(QLatin1Char('\'')))
+        return std::nullopt;
+    const QString pattern = literal.mid(1, literal.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+    std::u32string base = db::detail::BaseLetters(db::jet::detail::LikePrefix(pattern));
+    if (base.empty())
+        return std::nullopt;
+    bool word = false;
+    for (const char32_t c : base) {
+        if (c >= 0x7F)
+            return std::nullopt;
+        word = word || !QByteArrayView("0123456789 .,:;/+-aemp").contains(char(c));
+    }
+    if (!word)
+        return std::nullopt;
+    const QString low = QString::fromStdU32String(base);
+    ++base.back();
+    const QString high = QString::fromStdU32String(base);
+    return std::pair{Quoted(low) + db::detail::CollateText(), Quoted(high) + db::detail::CollateText()};
 }
 
 QString FunctionCall(const char* name, const std::vector<Expr>& args)
@@ -546,8 +579,16 @@ Expr Parser::Comparison()
         if (AcceptWord("LIKE")) {
             const Expr pattern = ConcatExpr();
             const QString call = QStringLiteral("jet_like(%1, %2)").arg(pattern.sql, left.sql);
-            left = negated ? Expr{QStringLiteral("NOT ") + call, P_Not, VType::Number}
-                           : Expr{call, P_Primary, VType::Number};
+            if (negated) {
+                left = {QStringLiteral("NOT ") + call, P_Not, VType::Number};
+            } else if (const auto range = left.column && pattern.textLiteral ? LikeRange(pattern.sql) : std::nullopt) {
+                // The range lets SQLite read a column's index; Like still
+                // decides each row.
+                left = {QStringLiteral("%1 >= %2 AND %1 < %3 AND %4").arg(left.sql, range->first, range->second, call),
+                        P_And, VType::Number};
+            } else {
+                left = {call, P_Primary, VType::Number};
+            }
             continue;
         }
         if (AcceptWord("BETWEEN")) {
@@ -603,7 +644,7 @@ std::pair<QString, QString> Parser::InList(const Expr& left)
     Leave();
     // IN compares with the left side's collation: give a computed left side
     // Jet's case-blind compare.
-    const QString lhs = (anyText && !left.column) ? Operand(left, P_Collate) + QStringLiteral(" COLLATE NOCASE")
+    const QString lhs = (anyText && !left.column) ? Operand(left, P_Collate) + db::detail::CollateText()
                                                   : Operand(left, P_Add);
     return {lhs, list};
 }
@@ -1042,7 +1083,7 @@ QString Parser::SelectCore(QString* limit, QString* into, QString* topPercent, b
             const Expr e = Expression();
             terms << ((e.column || e.numberLiteral || e.type == VType::Number)
                           ? e.sql
-                          : Operand(e, P_Collate) + QStringLiteral(" COLLATE NOCASE"));
+                          : Operand(e, P_Collate) + db::detail::CollateText());
         } while (Accept(Tok::Comma));
         sql += QStringLiteral(" GROUP BY ") + terms.join(QStringLiteral(", "));
     }
@@ -1148,7 +1189,7 @@ QString Parser::OrderTerms()
         // computed text sorts without regard to case, as Jet sorts.
         QString term = (e.column || e.numberLiteral || e.type == VType::Number)
                            ? Operand(e, P_Or)
-                           : Operand(e, P_Collate) + QStringLiteral(" COLLATE NOCASE");
+                           : Operand(e, P_Collate) + db::detail::CollateText();
         if (AcceptWord("DESC"))
             term += QStringLiteral(" DESC");
         else

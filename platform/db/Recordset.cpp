@@ -5,6 +5,7 @@
 #include "JetValueDetail.h"
 #include "Schema.h"
 #include "SqlStatement.h"
+#include "TextCollation.h"
 
 #include <sqlite3.h>
 
@@ -1539,7 +1540,7 @@ struct Recordset::Impl {
     {
         QStringList list;
         for (size_t i = 0; i < cols.size(); ++i)
-            list << QStringLiteral("?%1 COLLATE NOCASE AS %2").arg(i + 1).arg(QuoteId(cols[i].name));
+            list << QStringLiteral("?%1%2 AS %3").arg(i + 1).arg(CollateText(), QuoteId(cols[i].name));
         Statement eval(handle(), QStringLiteral("SELECT 1 FROM (SELECT %1) WHERE (%2)").arg(list.join(QStringLiteral(", ")), expr));
         for (int p = start; p >= 0 && Has(p); p += step) {
             ResetGuard g(eval);

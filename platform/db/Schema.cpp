@@ -1,6 +1,7 @@
 #include "Schema.h"
 
 #include "SqlStatement.h"
+#include "TextCollation.h"
 
 #include <sqlite3.h>
 
@@ -54,7 +55,7 @@ QString ColumnSql(const FieldDef& f)
 {
     QString sql = QuoteId(f.name) + QLatin1Char(' ') + DeclaredType(f);
     if (IsTextType(f.type))
-        sql += QStringLiteral(" COLLATE NOCASE");
+        sql += CollateText();
     if (f.defaultValue.isValid() && !f.defaultValue.isNull())
         sql += QStringLiteral(" DEFAULT ") + QuoteLiteral(f.defaultValue);
     else if (f.type == FieldType::Boolean)

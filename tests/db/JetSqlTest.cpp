@@ -45,13 +45,13 @@ const Row StatementRows[] = {
     {"numeric criterion", "SELECT * FROM REQUEST_ACTIVITIES WHERE REQUESTNO=42",
      "SELECT * FROM REQUEST_ACTIVITIES WHERE REQUESTNO = 42"},
     {"text literal compares without case", "SELECT * FROM ITEMS WHERE ITEMID = '000042' ORDER BY ITEMID",
-     "SELECT * FROM ITEMS WHERE ITEMID = '000042' COLLATE NOCASE ORDER BY ITEMID"},
+     "SELECT * FROM ITEMS WHERE ITEMID = '000042' COLLATE JETTEXT ORDER BY ITEMID"},
     {"double-quoted literal", "SELECT * FROM Options WHERE Option=\"UserSurveyRequired\"",
-     "SELECT * FROM Options WHERE Option = 'UserSurveyRequired' COLLATE NOCASE"},
+     "SELECT * FROM Options WHERE Option = 'UserSurveyRequired' COLLATE JETTEXT"},
     {"quotes inside literals doubled", "SELECT * FROM Items WHERE Location = 'O''Brien''s' OR Location = \"say \"\"hi\"\"\"",
-     "SELECT * FROM Items WHERE Location = 'O''Brien''s' COLLATE NOCASE OR Location = 'say \"hi\"' COLLATE NOCASE"},
+     "SELECT * FROM Items WHERE Location = 'O''Brien''s' COLLATE JETTEXT OR Location = 'say \"hi\"' COLLATE JETTEXT"},
     {"literal with wildcards and ampersand untouched", "SELECT * FROM Items WHERE Notes = 'a*b#c&d[e]'",
-     "SELECT * FROM Items WHERE Notes = 'a*b#c&d[e]' COLLATE NOCASE"},
+     "SELECT * FROM Items WHERE Notes = 'a*b#c&d[e]' COLLATE JETTEXT"},
     {"date literal m/d/yyyy", "SELECT * FROM Completed_Requests WHERE Requested >= #12/31/2026#",
      "SELECT * FROM Completed_Requests WHERE Requested >= '2026-12-31 00:00:00'"},
     {"date literal with time", "SELECT * FROM t WHERE d < #2026-12-31 13:05#",
@@ -74,10 +74,11 @@ const Row StatementRows[] = {
     {"top n percent", "SELECT TOP 10 PERCENT * FROM t ORDER BY x",
      "SELECT * FROM t ORDER BY x LIMIT (SELECT (COUNT(*) * 10 + 99) / 100 FROM (SELECT * FROM t))"},
     {"like", "SELECT * FROM ITEMS WHERE ITEMID LIKE '_001/*'",
-     "SELECT * FROM ITEMS WHERE jet_like('_001/*', ITEMID)"},
+     "SELECT * FROM ITEMS WHERE ITEMID >= '_001/' COLLATE JETTEXT AND ITEMID < '_0010' COLLATE JETTEXT "
+     "AND jet_like('_001/*', ITEMID)"},
     {"not like", "SELECT * FROM t WHERE x Not Like '*net*'", "SELECT * FROM t WHERE NOT jet_like('*net*', x)"},
     {"is null and is not null", "SELECT * FROM Items WHERE CONTRACTID <> 'C1' OR CONTRACTID IS NULL",
-     "SELECT * FROM Items WHERE CONTRACTID <> 'C1' COLLATE NOCASE OR CONTRACTID IS NULL"},
+     "SELECT * FROM Items WHERE CONTRACTID <> 'C1' COLLATE JETTEXT OR CONTRACTID IS NULL"},
     {"between dates", "SELECT * FROM t WHERE d Between #1/1/2026# And #1/31/2026# AND x = 1",
      "SELECT * FROM t WHERE d BETWEEN '2026-01-01 00:00:00' AND '2026-01-31 00:00:00' AND x = 1"},
     {"in list", "SELECT * FROM t WHERE Status In ('Open', 'Held')",
@@ -91,9 +92,9 @@ const Row StatementRows[] = {
     {"iif and nz", "SELECT IIf(Nz([Cost],0)>100,'High','Low') AS Band FROM t",
      "SELECT CASE WHEN coalesce(\"Cost\", 0) > 100 THEN 'High' ELSE 'Low' END AS \"Band\" FROM t"},
     {"function names are case-blind and keep $", "SELECT * FROM t WHERE uCaSe(Left$(x, 2)) = 'AB'",
-     "SELECT * FROM t WHERE jet_ucase(jet_left(x, 2)) = 'AB' COLLATE NOCASE"},
+     "SELECT * FROM t WHERE jet_ucase(jet_left(x, 2)) = 'AB' COLLATE JETTEXT"},
     {"year and format", "SELECT * FROM t WHERE Year(Requested) = 2026 AND Format(Requested, 'mmm') = 'Dec'",
-     "SELECT * FROM t WHERE jet_year(Requested) = 2026 AND jet_format(Requested, 'mmm') = 'Dec' COLLATE NOCASE"},
+     "SELECT * FROM t WHERE jet_year(Requested) = 2026 AND jet_format(Requested, 'mmm') = 'Dec' COLLATE JETTEXT"},
     {"date functions", "SELECT * FROM t WHERE DateDiff('d', Requested, Now()) > 7 AND Completed < Date()",
      "SELECT * FROM t WHERE jet_datediff('d', Requested, jet_now()) > 7 AND Completed < jet_date()"},
     {"a plain SQLite function the suite uses passes through", "SELECT hex(x) AS y FROM t", "SELECT hex(x) AS \"y\" FROM t"},
@@ -110,7 +111,7 @@ const Row StatementRows[] = {
     {"not binds looser than comparison", "SELECT * FROM t WHERE Not a = 1 And b = 2",
      "SELECT * FROM t WHERE NOT a = 1 AND b = 2"},
     {"parentheses kept", "SELECT * FROM t Where (Status = 'Open' ) And (a = 1  Or b = 2 )",
-     "SELECT * FROM t WHERE (Status = 'Open' COLLATE NOCASE) AND (a = 1 OR b = 2)"},
+     "SELECT * FROM t WHERE (Status = 'Open' COLLATE JETTEXT) AND (a = 1 OR b = 2)"},
     {"unary minus", "SELECT * FROM t WHERE x > -5 AND y = -z", "SELECT * FROM t WHERE x > -5 AND y = -z"},
     {"parameters pass through", "SELECT * FROM Current_Requests WHERE UserId = ? AND RequestNo > ?",
      "SELECT * FROM Current_Requests WHERE UserId = ? AND RequestNo > ?"},
@@ -122,7 +123,7 @@ const Row StatementRows[] = {
     {"group by and having", "SELECT Status, Count(*) AS n FROM t GROUP BY Status HAVING Count(*) > 1 ORDER BY Status",
      "SELECT Status, count(*) AS \"n\" FROM t GROUP BY Status HAVING count(*) > 1 ORDER BY Status"},
     {"computed text sorts without case", "SELECT * FROM t ORDER BY Left(Name, 3), 2",
-     "SELECT * FROM t ORDER BY jet_left(Name, 3) COLLATE NOCASE, 2"},
+     "SELECT * FROM t ORDER BY jet_left(Name, 3) COLLATE JETTEXT, 2"},
     {"union", "SELECT a FROM t UNION SELECT a FROM u ORDER BY a",
      "SELECT a FROM t UNION SELECT a FROM u ORDER BY a"},
     {"insert values", "INSERT INTO [Request_AuditTrail] ([RequestNo], AuditUser) VALUES (5, 'SMITH');",
@@ -152,7 +153,8 @@ TEST(TranslateExpressionText, CriteriaOfFindFirst)
 {
     EXPECT_EQ(TranslateExpression(QStringLiteral("RequestNo=42")), QStringLiteral("RequestNo = 42"));
     EXPECT_EQ(TranslateExpression(QStringLiteral("[UserName] Like 'Sm*'")),
-              QStringLiteral("jet_like('Sm*', \"UserName\")"));
+              QStringLiteral("\"UserName\" >= 'sm' COLLATE JETTEXT AND \"UserName\" < 'sn' COLLATE JETTEXT "
+                             "AND jet_like('Sm*', \"UserName\")"));
     EXPECT_EQ(TranslateExpression(QStringLiteral("IsNull([Completed])")),
               QStringLiteral("CASE WHEN \"Completed\" IS NULL THEN -1 ELSE 0 END"));
     EXPECT_EQ(TranslateExpression(QStringLiteral("A Xor B")), QStringLiteral("(A <> 0) <> (B <> 0)"));
@@ -301,7 +303,7 @@ TEST(TranslateErrors, TruncatedAndRandomInputNeverCrashes)
 // ---- what the translated text answers --------------------------------------
 
 // An in-memory SQLite connection with Jet's functions and a small table laid
-// out as the layer stores it (text NOCASE, yes/no -1/0, dates as text).
+// out as the layer stores it (text in its collation, yes/no -1/0, dates as text).
 class JetOnSqlite : public ::testing::Test {
 protected:
     void SetUp() override
@@ -309,7 +311,7 @@ protected:
         ASSERT_EQ(sqlite3_open(":memory:", &m_db), SQLITE_OK);
         db::jet::RegisterFunctions(m_db);
         Exec("CREATE TABLE \"Current_Requests\" (RequestNo INTEGER PRIMARY KEY, Requested TEXT, "
-             "Status TEXT COLLATE NOCASE, \"Sub-Department\" TEXT COLLATE NOCASE, Description TEXT COLLATE NOCASE, "
+             "Status TEXT COLLATE JETTEXT, \"Sub-Department\" TEXT COLLATE JETTEXT, Description TEXT COLLATE JETTEXT, "
              "DownFlag INTEGER, HoursWorked REAL, Completed TEXT)");
         Exec("CREATE INDEX ix_status ON Current_Requests(Status)");
         Exec("INSERT INTO Current_Requests VALUES "
@@ -589,8 +591,8 @@ TEST_F(JetOnSqlite, StatementsOfTheProgramsRun)
                                   "(SELECT RequestNo FROM Current_Requests ORDER BY RequestNo DESC)")),
               QStringList({QStringLiteral("4|1")}));
 
-    Exec("CREATE TABLE Workfile (Category TEXT COLLATE NOCASE, RequestNo INTEGER)");
-    Exec("CREATE TABLE Cats (Category TEXT COLLATE NOCASE, Title TEXT)");
+    Exec("CREATE TABLE Workfile (Category TEXT COLLATE JETTEXT, RequestNo INTEGER)");
+    Exec("CREATE TABLE Cats (Category TEXT COLLATE JETTEXT, Title TEXT)");
     Exec("INSERT INTO Cats VALUES ('open', 'Outstanding')");
     Rows(QStringLiteral("INSERT INTO Workfile (Category, RequestNo) SELECT Status, RequestNo FROM Current_Requests "
                         "WHERE Status <> 'closed'"));
@@ -611,7 +613,7 @@ TEST_F(JetOnSqlite, StatementsOfTheProgramsRun)
 
 TEST_F(JetOnSqlite, TextCriteriaKeepTheIndex)
 {
-    // The NOCASE that a text literal carries matches the column's index.
+    // The collation that a text literal carries matches the column's index.
     const QString sql = QStringLiteral("EXPLAIN QUERY PLAN ")
                         + TranslateStatement(QStringLiteral("SELECT * FROM Current_Requests WHERE Status = 'held'"));
     sqlite3_stmt* stmt = nullptr;
