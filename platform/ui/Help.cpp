@@ -3,11 +3,14 @@
 #include "Msg.h"
 
 #include <QCoreApplication>
-#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -21,51 +24,144 @@ QString& FolderOverride()
     return folder;
 }
 
-QPointer<QDialog>& ViewerWindow()
+QString Tr(const char* text)
 {
-    static QPointer<QDialog> viewer;
+    return QCoreApplication::translate("Help", text);
+}
+
+// The program's one help window: a Contents button and a search box over
+// the page shown, and the list of pages the last search found.
+class HelpViewer : public QWidget {
+public:
+    explicit HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window), m_book(QString(), QString())
+    {
+        setObjectName(QStringLiteral("HelpViewer"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        auto* layout = new QVBoxLayout(this);
+        auto* bar = new QHBoxLayout;
+        m_contents = new QPushButton(Tr("&Contents"), this);
+        m_contents->setObjectName(QStringLiteral("HelpContents"));
+        m_search = new QLineEdit(this);
+        m_search->setObjectName(QStringLiteral("HelpSearch"));
+        m_search->setPlaceholderText(Tr("Search"));
+        m_find = new QPushButton(Tr("&Search"), this);
+        m_find->setObjectName(QStringLiteral("HelpFind"));
+        bar->addWidget(m_contents);
+        bar->addWidget(m_search, 1);
+        bar->addWidget(m_find);
+        m_results = new QListWidget(this);
+        m_results->setObjectName(QStringLiteral("HelpResults"));
+        m_results->setMaximumHeight(140);
+        m_results->hide();
+        m_text = new QTextBrowser(this);
+        m_text->setObjectName(QStringLiteral("HelpText"));
+        layout->addLayout(bar);
+        layout->addWidget(m_results);
+        layout->addWidget(m_text, 1);
+
+        connect(m_contents, &QPushButton::clicked, this, [this] { Open(m_book.ContentsFile()); });
+        connect(m_search, &QLineEdit::returnPressed, this, &HelpViewer::RunSearch);
+        connect(m_find, &QPushButton::clicked, this, &HelpViewer::RunSearch);
+        connect(m_results, &QListWidget::itemActivated, this, &HelpViewer::OpenResult);
+        connect(m_results, &QListWidget::itemClicked, this, &HelpViewer::OpenResult);
+        connect(m_text, &QTextBrowser::sourceChanged, this, [this] { ShowTitle(); });
+        resize(720, 540);
+    }
+
+    void SetBook(const HelpBook& book) { m_book = book; }
+
+    void Open(const QString& file)
+    {
+        const QUrl url = QUrl::fromLocalFile(file);
+        if (m_text->source() != url)
+            m_text->setSource(url);
+        m_text->moveCursor(QTextCursor::Start);
+        ShowTitle();
+    }
+
+    void StartSearch(const QString& words)
+    {
+        m_search->setText(words);
+        m_search->setFocus();
+        if (!words.trimmed().isEmpty())
+            RunSearch();
+    }
+
+private:
+    void ShowTitle()
+    {
+        const QString title = m_text->documentTitle().simplified();
+        setWindowTitle(title.isEmpty() ? Tr("Help") : title);
+    }
+
+    void RunSearch()
+    {
+        const QString words = m_search->text();
+        m_results->clear();
+        const std::vector<HelpBook::Hit> hits = m_book.Search(words);
+        for (const HelpBook::Hit& hit : hits) {
+            auto* item = new QListWidgetItem(hit.title, m_results);
+            item->setData(Qt::UserRole, hit.file);
+        }
+        if (hits.empty()) {
+            auto* none = new QListWidgetItem(Tr("No topics found."), m_results);
+            none->setFlags(Qt::NoItemFlags);
+        }
+        m_results->show();
+        if (!hits.empty()) {
+            m_results->setCurrentRow(0);
+            OpenResult(m_results->item(0));
+        }
+    }
+
+    void OpenResult(QListWidgetItem* item)
+    {
+        const QString file = item ? item->data(Qt::UserRole).toString() : QString();
+        if (file.isEmpty())
+            return;
+        Open(file);
+        // Show the user where the first word stands in the page.
+        const QStringList words =
+            m_search->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        if (!words.isEmpty())
+            m_text->find(words.first());
+    }
+
+    HelpBook m_book;
+    QPushButton* m_contents = nullptr;
+    QLineEdit* m_search = nullptr;
+    QPushButton* m_find = nullptr;
+    QListWidget* m_results = nullptr;
+    QTextBrowser* m_text = nullptr;
+};
+
+QPointer<HelpViewer>& ViewerWindow()
+{
+    static QPointer<HelpViewer> viewer;
     return viewer;
 }
 
-// One viewer for the program, reused by every help call.
-QDialog* OpenViewer(QWidget* parent, const QString& htmlFile)
+HelpViewer* OpenViewer(QWidget* parent, const HelpBook& book)
 {
-    QDialog* viewer = ViewerWindow();
-    if (!viewer) {
-        viewer = new QDialog(parent ? parent->window() : nullptr);
-        viewer->setObjectName(QStringLiteral("HelpViewer"));
-        viewer->setAttribute(Qt::WA_DeleteOnClose);
-        auto* layout = new QVBoxLayout(viewer);
-        auto* search = new QLineEdit(viewer);
-        search->setObjectName(QStringLiteral("HelpSearch"));
-        search->setPlaceholderText(QCoreApplication::translate("Help", "Search"));
-        auto* browser = new QTextBrowser(viewer);
-        browser->setObjectName(QStringLiteral("HelpText"));
-        layout->addWidget(search);
-        layout->addWidget(browser);
-        QObject::connect(search, &QLineEdit::returnPressed, browser, [search, browser] {
-            if (!browser->find(search->text()))
-                browser->moveCursor(QTextCursor::Start), browser->find(search->text());
-        });
-        viewer->resize(640, 480);
+    HelpViewer* viewer = ViewerWindow();
+    // A viewer closed by the user is on its way out (deleted on close).
+    if (!viewer || !viewer->isVisible()) {
+        viewer = new HelpViewer(parent ? parent->window() : nullptr);
         ViewerWindow() = viewer;
     }
-    auto* browser = viewer->findChild<QTextBrowser*>(QStringLiteral("HelpText"));
-    if (browser->source() != QUrl::fromLocalFile(htmlFile))
-        browser->setSource(QUrl::fromLocalFile(htmlFile));
-    viewer->setWindowTitle(QFileInfo(htmlFile).completeBaseName());
+    viewer->SetBook(book);
     viewer->show();
     viewer->raise();
     return viewer;
 }
 
-bool Missing(QWidget* parent, const QString& helpFile, const QString& htmlFile)
+bool Missing(QWidget* parent, const HelpBook& book)
 {
-    if (QFileInfo::exists(htmlFile))
+    if (book.Exists())
         return false;
-    Msg::Show(parent, QCoreApplication::translate("Help", "Help is not available: the help file %1 was not found.")
-                          .arg(QDir::toNativeSeparators(htmlFile)),
-              Msg::Buttons::Ok, Msg::Icon::Exclamation, QCoreApplication::translate("Help", "Help"));
+    Msg::Show(parent, Tr("Help is not available: the help file %1 was not found.")
+                          .arg(QDir::toNativeSeparators(book.ContentsFile())),
+              Msg::Buttons::Ok, Msg::Icon::Exclamation, Tr("Help"));
     return true;
 }
 } // namespace
@@ -74,48 +170,52 @@ QString Help::Folder()
 {
     if (!FolderOverride().isEmpty())
         return FolderOverride();
-    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../share/orvane/help"));
+    const QDir programs(QCoreApplication::applicationDirPath());
+    const QString beside = programs.absoluteFilePath(QStringLiteral("help"));
+    if (QFileInfo(beside).isDir())
+        return beside;
+    return QDir::cleanPath(programs.absoluteFilePath(QStringLiteral("../share/orvane/help")));
 }
 
 void Help::SetFolder(const QString& folder) { FolderOverride() = folder; }
 
-QString Help::HtmlFile(const QString& helpFile)
+HelpBook Help::Book(const QString& helpFile)
 {
     const QString base = QFileInfo(QString(helpFile).replace(QLatin1Char('\\'), QLatin1Char('/'))).completeBaseName();
-    return QDir(Folder()).filePath(base.toLower() + QStringLiteral(".html"));
+    return HelpBook(Folder(), base.toLower());
+}
+
+QString Help::HtmlFile(const QString& helpFile)
+{
+    return Book(helpFile).ContentsFile();
 }
 
 bool Help::ShowContents(QWidget* parent, const QString& helpFile)
 {
-    const QString html = HtmlFile(helpFile);
-    if (Missing(parent, helpFile, html))
+    const HelpBook book = Book(helpFile);
+    if (Missing(parent, book))
         return false;
-    OpenViewer(parent, html)->findChild<QTextBrowser*>(QStringLiteral("HelpText"))->moveCursor(QTextCursor::Start);
+    OpenViewer(parent, book)->Open(book.ContentsFile());
     return true;
 }
 
 bool Help::ShowKeyword(QWidget* parent, const QString& helpFile, const QString& keyword)
 {
-    const QString html = HtmlFile(helpFile);
-    if (Missing(parent, helpFile, html))
+    const HelpBook book = Book(helpFile);
+    if (Missing(parent, book))
         return false;
-    QDialog* viewer = OpenViewer(parent, html);
-    auto* search = viewer->findChild<QLineEdit*>(QStringLiteral("HelpSearch"));
-    search->setText(keyword);
-    search->setFocus();
-    if (!keyword.isEmpty())
-        viewer->findChild<QTextBrowser*>(QStringLiteral("HelpText"))->find(keyword);
+    HelpViewer* viewer = OpenViewer(parent, book);
+    viewer->Open(book.ContentsFile());
+    viewer->StartSearch(keyword);
     return true;
 }
 
 bool Help::ShowContext(QWidget* parent, const QString& helpFile, int contextId)
 {
-    const QString html = HtmlFile(helpFile);
-    if (Missing(parent, helpFile, html))
+    const HelpBook book = Book(helpFile);
+    if (Missing(parent, book))
         return false;
-    QDialog* viewer = OpenViewer(parent, html);
-    viewer->findChild<QTextBrowser*>(QStringLiteral("HelpText"))
-        ->scrollToAnchor(QStringLiteral("ctx%1").arg(contextId));
+    OpenViewer(parent, book)->Open(book.TopicFile(contextId));
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "desk/shell/WindowOpeners.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -316,16 +317,20 @@ TEST_F(ListingWindowTest, F1OpensTheDeskProgramsHelpFromTheGrid)
 {
     QTemporaryDir help;
     ui::Help::SetFolder(help.path());
-    QFile file(help.filePath("orvane32.html"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("<html><body><a name=\"ctx24047\"></a><p>Purchase orders</p></body></html>");
-    file.close();
+    QDir(help.path()).mkpath("orvane32");
+    for (const auto& [name, text] :
+         {std::pair{"orvane32.html", "<html><head><title>Contents</title></head><body></body></html>"},
+          std::pair{"orvane32/24047.html", "<html><head><title>Purchase orders</title></head><body></body></html>"}}) {
+        QFile file(help.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
     TableListing* listing = openListing("Orders", "Purchase Orders");
     listing->SetHelpContextId(24047);
     QTest::keyClick(listing->TDBGrid1(), Qt::Key_F1);
     ASSERT_NE(ui::Help::Viewer(), nullptr);
     EXPECT_TRUE(ui::Help::Viewer()->isVisible());
-    EXPECT_EQ(ui::Help::Viewer()->windowTitle(), "orvane32");
+    EXPECT_EQ(ui::Help::Viewer()->windowTitle(), "Purchase orders");
     ui::Help::Viewer()->close();
     ui::Help::SetFolder(QString());
 }
