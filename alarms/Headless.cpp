@@ -9,6 +9,7 @@
 #include "db/Database.h"
 #include "mail/MailConfig.h"
 #include "ui/WindowRegistry.h"
+#include "db/JetValue.h"
 
 #include <QDateTime>
 #include <QTextStream>
@@ -143,7 +144,7 @@ int RunHeadless(const QStringList& arguments)
     hooks.escalationFailed = [](qint32 requestNo, const QString& reason) {
         Log() << "Request " << requestNo << " not escalated: " << reason << Qt::endl;
     };
-    const Clock clock = [] { return QDateTime::currentDateTime(); };
+    const Clock clock = [] { return db::jet::Now(); };
     while (g_stop == 0) {
         const ScanResult result = ScanRequests(*database, rules, options, clock, *sender, hooks);
         if (result.ran)

@@ -9,6 +9,7 @@
 #include "db/Database.h"
 #include "ui/Msg.h"
 #include "ui/WaitCursor.h"
+#include "db/JetValue.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -76,7 +77,7 @@ QLabel* FieldLabel(QWidget* parent, const QString& text, QWidget* buddy = nullpt
 
 MainForm::MainForm(QWidget* parent)
     : ui::Form(parent)
-    , m_clock([] { return QDateTime::currentDateTime(); })
+    , m_clock([] { return db::jet::Now(); })
 {
     setObjectName(QStringLiteral("MainForm"));
     SetCaption(QStringLiteral("Orvane 3.3 - Alarms and Alerts"));

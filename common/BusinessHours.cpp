@@ -35,8 +35,9 @@ bool isWeekend(const QDate& d)
 double ElapsedBusinessHours(const QDateTime& start, const QDateTime& finish, const WorkingDay& day)
 {
     // A missing date-time (a Null date read from a row) counts no hours; the
-    // day-by-day walk below would never end on one.
-    if (!start.isValid() || !finish.isValid())
+    // day-by-day walk below would never end on one. Only the clock readings
+    // count: a local time in the hour skipped in spring still has one.
+    if (!start.date().isValid() || !finish.date().isValid())
         return 0.0;
     const double d0 = dayTime(day.dayStart, "09:00");
     const double d1 = dayTime(day.dayEnd, "17:00");

@@ -16,7 +16,8 @@ struct WorkingDay {
 // Business hours between start and finish inside the working day, Saturdays
 // and Sundays skipped unless they count. Negative when the finish is earlier
 // on the same day; 0 when it is on an earlier date or either date-time is
-// missing (invalid). A pure computation.
+// missing (no date). Only the wall-clock readings count, so a change of
+// summer time adds or loses no hour. A pure computation.
 double ElapsedBusinessHours(const QDateTime& start, const QDateTime& finish,
                             const WorkingDay& day = {});
 

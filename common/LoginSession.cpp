@@ -8,6 +8,7 @@
 #include "db/Recordset.h"
 #include "ui/DataControl.h"
 #include "ui/WindowRegistry.h"
+#include "db/JetValue.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -144,7 +145,7 @@ bool LoginUser(LoginPrompts& prompts)
         } else {
             logins->AddNew();
         }
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = db::jet::Now();
         logins->SetValue(QStringLiteral("UserName"), s.LoginUserId);
         logins->SetValue(QStringLiteral("LoginTime"), now);
         logins->SetValue(QStringLiteral("SessionId"), s.SessionId);
@@ -218,7 +219,7 @@ bool ContinueSession(const QString& folder, LoginPrompts& prompts)
         if (found) {
             userName = logins->Text(QStringLiteral("UserName"));
             logins->Edit();
-            logins->SetValue(QStringLiteral("LastActivity"), QDateTime::currentDateTime());
+            logins->SetValue(QStringLiteral("LastActivity"), db::jet::Now());
             logins->Update();
         }
     } catch (const db::Error&) {

@@ -5,6 +5,7 @@
 #include "common/Schema.h"
 #include "db/Database.h"
 #include "db/Recordset.h"
+#include "db/JetValue.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -54,7 +55,7 @@ QDateTime daysBack(const QDateTime& now, int days, int hour, int minute = 0)
         if (d.dayOfWeek() <= 5)
             --days;
     }
-    return QDateTime(d, QTime(hour, minute));
+    return db::jet::WallClock(d, QTime(hour, minute));
 }
 
 QDateTime addBusiness(const QDateTime& from, double hours)
@@ -308,8 +309,8 @@ void addInventory(db::Database& d, const QDateTime& now)
                 owner ? QVariant(QStringLiteral("PC-%1").arg(user.toUpper())) : Null,
                 isNet ? "NETWORK" : "DESKTOP", "3-NORMAL", isNet ? "NETWORK" : "DESKTOP",
                 isNet ? "Lena Fischer" : "Tom Becker", it.contract, Null,
-                isNet ? "NETLINE" : "COMPUDIRECT", QDateTime(delivered, QTime(0, 0)), Null,
-                QDateTime(delivered.addYears(1), QTime(0, 0)), QDateTime(delivered.addDays(3), QTime(0, 0)),
+                isNet ? "NETLINE" : "COMPUDIRECT", db::jet::WallClock(delivered), Null,
+                db::jet::WallClock(delivered.addYears(1)), db::jet::WallClock(delivered.addDays(3)),
                 Null, Null, Null});
     }
     // Descriptions as the products give them.
@@ -325,9 +326,9 @@ void addInventory(db::Database& d, const QDateTime& now)
          {{"000001", 1, "MON-22A", "MONITOR", "P2422H", "24 inch monitor"},
           {"000001", 2, "DOCK-1", "DOCK", "WD19", "USB-C dock"}});
     rows(d, "Software_Licenses",
-         {{"MS-OFF-2291", QDateTime(today.addMonths(-10), QTime(0, 0)), "OUTLOOK", "SOFTSOURCE", 50,
+         {{"MS-OFF-2291", db::jet::WallClock(today.addMonths(-10)), "OUTLOOK", "SOFTSOURCE", 50,
            "Volume licence, renewed yearly"},
-          {"SAGE-ERP-88", QDateTime(today.addMonths(-20), QTime(0, 0)), "ERP-CLIENT", "SOFTSOURCE", 25,
+          {"SAGE-ERP-88", db::jet::WallClock(today.addMonths(-20)), "ERP-CLIENT", "SOFTSOURCE", 25,
            Null}});
 }
 
@@ -374,7 +375,7 @@ void addTemplates(db::Database& d, const QDateTime& now)
     for (const T& t : templates) {
         QVariantList v(qsizetype(request.size()));
         v[0] = t.name;
-        v[1] = QDateTime(now.date().addDays(-90), QTime(0, 0));
+        v[1] = db::jet::WallClock(now.date().addDays(-90));
         v[2] = t.type;
         v[3] = t.system;
         v[4] = t.product;
@@ -620,11 +621,12 @@ bool SetUserPassword(db::Database& database, const QString& userId, const QStrin
 
 void AddSampleData(db::Database& database)
 {
-    AddSampleData(database, QDateTime::currentDateTime());
+    AddSampleData(database, db::jet::Now());
 }
 
-void AddSampleData(db::Database& database, const QDateTime& now)
+void AddSampleData(db::Database& database, const QDateTime& given)
 {
+    const QDateTime now = db::jet::WallClock(given); // sums of hours keep the clock's reading
     db::Transaction tx(database);
     addReferenceData(database);
     addPeople(database);

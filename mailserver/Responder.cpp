@@ -8,6 +8,7 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Recordset.h"
+#include "db/JetValue.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -247,13 +248,14 @@ void Responder::BumpCounter(int counter)
 
 QDateTime Responder::Now() const
 {
-    return m_hooks.now ? m_hooks.now() : QDateTime::currentDateTime();
+    return m_hooks.now ? db::jet::WallClock(m_hooks.now()) : db::jet::Now();
 }
 
 QDateTime Responder::MessageTime(const mail::IncomingMessage& message) const
 {
     if (m_params.GetDateTimes && message.dateReceived.isValid()) {
-        QDateTime received = message.dateReceived.toLocalTime();
+        // The reading of the computer's clock when the message came.
+        QDateTime received = db::jet::WallClock(message.dateReceived.toLocalTime());
         // Whole seconds, as the received text gives them.
         received.setTime(QTime(received.time().hour(), received.time().minute(), received.time().second()));
         return received;

@@ -107,7 +107,7 @@ void PrintGrid::BuildDocument(print::Document& doc) const
     doc.setHeaderFont(print::Font{QStringLiteral("Arial"), 11, true, false, false});
     doc.setHeader(QStringList{QString(), m_heading->text(), QStringLiteral("Page %d")});
     doc.setFooter(QStringList{QString(), QString(),
-                              db::jet::Format(QDateTime(QDate::currentDate(), QTime(0, 0)), QStringLiteral("Short Date"))});
+                              db::jet::Format(db::jet::Now().date(), QStringLiteral("Short Date"))});
     doc.startDoc();
     if (!m_grid)
         return;

@@ -27,7 +27,7 @@ std::optional<QDateTime> PeriodDate(const QString& text, QTime dayTime)
         return std::nullopt;
     if (text.contains(u':'))
         return parsed;
-    return QDateTime(parsed->date(), dayTime);
+    return db::jet::WallClock(parsed->date(), dayTime);
 }
 
 // Jet's Like wild cards taken literally, so a typed id is only a prefix.
@@ -45,7 +45,7 @@ QString LikePrefix(const QString& text)
 
 QString LongDate(const QDate& day)
 {
-    return db::jet::Format(QDateTime(day, QTime(0, 0)), QStringLiteral("Long Date"));
+    return db::jet::Format(db::jet::WallClock(day), QStringLiteral("Long Date"));
 }
 
 // The group key of a row: the grouping column's text, or the day of the

@@ -32,7 +32,7 @@ namespace {
 
 QString ShortDateToday()
 {
-    return db::jet::Format(QDateTime(QDate::currentDate(), QTime(0, 0)), QStringLiteral("Short Date"));
+    return db::jet::Format(db::jet::Now().date(), QStringLiteral("Short Date"));
 }
 
 QLabel* FieldLabel(QWidget* parent, const char* text)
@@ -236,7 +236,7 @@ void Statistics::GenerateStatistics()
     const StatisticsChoice choice = Choice();
     m_result = StatisticsResult{};
     if (appDatabase()) {
-        m_result = stats::GenerateStatistics(*appDatabase(), choice, QDateTime::currentDateTime());
+        m_result = stats::GenerateStatistics(*appDatabase(), choice, db::jet::Now());
     } else {
         for (const char* which : {"open", "closed", "completed"})
             m_result.messages.push_back(

@@ -222,14 +222,14 @@ void Activity::FirstActivate()
         }
         m_requestNo->SetCaption(m_requestNo->Tag());
         m_activityNo->SetCaption(m_activityNo->Tag());
-        m_dateTime->setText(generalDate(QDateTime::currentDateTime()));
+        m_dateTime->setText(generalDate(db::jet::Now()));
         m_duration->setText(QStringLiteral("0"));
         m_chargeRate->setText(QStringLiteral("0"));
         m_workGroup->SetText(m_proposedWorkGroup);
         m_personnel->SetText(m_proposedPersonnel);
         PersonnelChanged();
         if (deskSettings().ClearActivityDates == 0) {
-            const QString today = db::jet::Format(QDateTime::currentDateTime(), QStringLiteral("Short Date"));
+            const QString today = db::jet::Format(db::jet::Now(), QStringLiteral("Short Date"));
             m_scheduled->setText(today);
             m_completed->setText(today);
         }
@@ -294,7 +294,7 @@ void Activity::DateTimeLostFocus()
 {
     QString text = m_dateTime->text().trimmed();
     if (text == QLatin1String("."))
-        text = generalDate(QDateTime::currentDateTime());
+        text = generalDate(db::jet::Now());
     const auto date = db::jet::ParseDate(text);
     if (date)
         text = generalDate(*date);
@@ -310,7 +310,7 @@ void Activity::OptionalDateLostFocus(ui::BoundText* box)
     if (text.isEmpty())
         return;
     if (text == QLatin1String(".")) {
-        box->setText(db::jet::Format(QDateTime::currentDateTime(), QStringLiteral("Short Date")));
+        box->setText(db::jet::Format(db::jet::Now(), QStringLiteral("Short Date")));
         return;
     }
     const auto date = db::jet::ParseDate(text);

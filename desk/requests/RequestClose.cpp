@@ -7,6 +7,7 @@
 #include "db/DbError.h"
 #include "db/Recordset.h"
 #include "desk/requests/RequestTimes.h"
+#include "db/JetValue.h"
 
 #include <algorithm>
 #include <memory>
@@ -60,7 +61,7 @@ void AddAuditRow(db::Database& database, qint32 requestNo, const QString& user, 
 {
     database.Execute(QStringLiteral("INSERT INTO Request_AuditTrail (RequestNo, AuditTime, AuditUser, AuditAction, "
                                     "AuditDetails) VALUES (?, ?, ?, ?, ?)"),
-                     {requestNo, QDateTime::currentDateTime(), user, action, FitAuditDetails(database, details)});
+                     {requestNo, db::jet::Now(), user, action, FitAuditDetails(database, details)});
 }
 
 QString CopyFailedText(const db::Error& e)
@@ -176,7 +177,7 @@ int CloseLinkedRequests(db::Database& database, qint32 requestNo, const QString&
                 continue;
             const LeadTimes times = CalculateLeadTimes(row->Value(QStringLiteral("Requested")).toDateTime(),
                                                        with.completed, row->Value(QStringLiteral("DownFlag")).toInt() != 0,
-                                                       QDateTime::currentDateTime(), with.day);
+                                                       db::jet::Now(), with.day);
             row->Edit();
             row->SetValue(QStringLiteral("Completed"),
                           with.completed.isValid() ? QVariant(with.completed) : QVariant());

@@ -5,6 +5,7 @@
 #include "common/SendForm.h"
 #include "common/Session.h"
 #include "db/Database.h"
+#include "db/JetValue.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -53,7 +54,7 @@ bool SendUserNotice(UserNoticeKind kind, const RequestTexts& r, QWidget* parent,
     const auto database = session().AppDatabase;
     if (!database)
         return false;
-    return SendNotice(ComposeUserNotice(*database, kind, r, QDateTime::currentDateTime()), parent, audit);
+    return SendNotice(ComposeUserNotice(*database, kind, r, db::jet::Now()), parent, audit);
 }
 
 bool SendAllocationNotice(const RequestTexts& r, QWidget* parent, const AuditWriter& audit, bool withReference)

@@ -4,6 +4,7 @@
 #include "db/DbError.h"
 #include "db/Recordset.h"
 #include "ui/DataControl.h"
+#include "db/JetValue.h"
 
 #include <QDateTime>
 
@@ -114,7 +115,7 @@ bool WriteAuditRow(db::Database& database, qint32 requestNo, const QString& user
         table->SetIndex(QStringLiteral("PrimaryKey"));
         table->AddNew();
         table->SetValue(QStringLiteral("RequestNo"), requestNo);
-        table->SetValue(QStringLiteral("AuditTime"), QDateTime::currentDateTime());
+        table->SetValue(QStringLiteral("AuditTime"), db::jet::Now());
         table->SetValue(QStringLiteral("AuditUser"), user);
         table->SetValue(QStringLiteral("AuditAction"), action);
         table->SetValue(QStringLiteral("AuditDetails"), details);

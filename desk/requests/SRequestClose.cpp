@@ -18,6 +18,7 @@
 #include "ui/BoundText.h"
 #include "ui/DataControl.h"
 #include "ui/Msg.h"
+#include "db/JetValue.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -139,7 +140,7 @@ void SRequest::CloseServiceRequest()
     Data1()->SetCaption(requests::ClosedCaption(n));
 
     if (m_addSolution->isChecked()) {
-        const QString failed = requests::AddToSolutions(*database, n, QDateTime::currentDateTime());
+        const QString failed = requests::AddToSolutions(*database, n, db::jet::Now());
         if (!failed.isEmpty())
             ui::Msg::Show(this, failed, ui::Msg::Buttons::Ok, ui::Msg::Icon::Exclamation,
                           requests::AddToSolutionsTitle());

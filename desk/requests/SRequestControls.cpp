@@ -132,7 +132,7 @@ bool SRequest::CheckDateBox(ui::BoundText* box)
         box->SetDataChanged(false);
         return true;
     }
-    const QString typed = text == QLatin1String(".") ? db::jet::Format(QDateTime::currentDateTime(), kGeneralDate) : text;
+    const QString typed = text == QLatin1String(".") ? db::jet::Format(db::jet::Now(), kGeneralDate) : text;
     if (const auto date = db::jet::ParseDate(typed)) {
         const QString formatted = db::jet::Format(*date, kGeneralDate);
         if (formatted != box->text())

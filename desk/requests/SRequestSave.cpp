@@ -65,7 +65,7 @@ void SRequest::AddNewRequest()
     Data1()->AddNew();
     if (!IsAdding())
         return;
-    m_requested->setText(db::jet::Format(QDateTime::currentDateTime(), QStringLiteral("General Date")));
+    m_requested->setText(db::jet::Format(db::jet::Now(), QStringLiteral("General Date")));
     if (!deskSettings().DefaultTemplate.isEmpty()) {
         PendingTemplateName = deskSettings().DefaultTemplate;
         emit TemplateDue();

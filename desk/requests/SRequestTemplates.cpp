@@ -48,7 +48,7 @@ void SRequest::SelectTemplate()
             Data1()->AddNew();
             if (!IsAdding())
                 return;
-            Requested()->setText(db::jet::Format(QDateTime::currentDateTime(), QStringLiteral("General Date")));
+            Requested()->setText(db::jet::Format(db::jet::Now(), QStringLiteral("General Date")));
         }
     }
 
@@ -97,7 +97,7 @@ void SRequest::ApplyTemplate()
         // The record keeps what it had.
     }
     if (Requested()->text().isEmpty())
-        Requested()->setText(db::jet::Format(QDateTime::currentDateTime(), QStringLiteral("General Date")));
+        Requested()->setText(db::jet::Format(db::jet::Now(), QStringLiteral("General Date")));
     if (!Priority()->currentText().isEmpty()) {
         if (auto* work = findChild<SRequestWork*>())
             work->ShowPriorityColour();

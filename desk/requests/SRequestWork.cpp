@@ -41,7 +41,7 @@ namespace {
 
 QString now()
 {
-    return db::jet::Format(QDateTime::currentDateTime(), QStringLiteral("General Date"));
+    return db::jet::Format(db::jet::Now(), QStringLiteral("General Date"));
 }
 
 std::shared_ptr<db::Database> databaseOf(const SRequest& window)
@@ -276,7 +276,7 @@ void SRequestWork::RecordResponse()
         m_window.ResponseTime()->SetCaption(QStringLiteral("0.00"));
         return;
     }
-    const double h = requests::ResponseHours(*requested, QDateTime::currentDateTime());
+    const double h = requests::ResponseHours(*requested, db::jet::Now());
     m_window.ResponseTime()->SetCaption(requests::FormatHours(h));
     if (deskSettings().AutoRespondMsg != 0)
         SendUserNotice(requests::UserNoticeKind::InProgress);
@@ -287,7 +287,7 @@ void SRequestWork::RecordResponse()
 void SRequestWork::CalculateLeadTime()
 {
     const auto requested = db::jet::ParseDate(StoredText(QStringLiteral("Requested")));
-    const QDateTime current = QDateTime::currentDateTime();
+    const QDateTime current = db::jet::Now();
     QDateTime end = current;
     const QString completed = m_window.Completed()->text().trimmed();
     if (completed.isEmpty())

@@ -171,12 +171,12 @@ void Archive::DateLostFocus(QLineEdit* box)
 {
     const QString text = box->text().trimmed();
     if (text.isEmpty()) {
-        box->setText(db::jet::Format(QDateTime::currentDateTime(), QStringLiteral("Short Date")));
+        box->setText(db::jet::Format(db::jet::Now(), QStringLiteral("Short Date")));
         return;
     }
     // Text that is no date stays as typed; the date check refuses it.
     if (const auto date = db::jet::ParseDate(text))
-        box->setText(db::jet::Format(QDateTime(date->date(), QTime()), QStringLiteral("Short Date")));
+        box->setText(db::jet::Format(db::jet::WallClock(date->date()), QStringLiteral("Short Date")));
 }
 
 void Archive::SetStatus(const QString& text)

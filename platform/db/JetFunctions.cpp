@@ -450,15 +450,15 @@ QVariant DateAddFn(const Args& a)
     const QDateTime dt = DateOrFail(a[2]);
     QDateTime r;
     if (iv == QLatin1String("yyyy"))
-        r = QDateTime(dt.date().addYears(int(n)), dt.time());
+        r = WallClock(dt.date().addYears(int(n)), dt.time());
     else if (iv == QLatin1String("q"))
-        r = QDateTime(dt.date().addMonths(int(n * 3)), dt.time());
+        r = WallClock(dt.date().addMonths(int(n * 3)), dt.time());
     else if (iv == QLatin1String("m"))
-        r = QDateTime(dt.date().addMonths(int(n)), dt.time());
+        r = WallClock(dt.date().addMonths(int(n)), dt.time());
     else if (iv == QLatin1String("ww"))
-        r = QDateTime(dt.date().addDays(n * 7), dt.time());
+        r = WallClock(dt.date().addDays(n * 7), dt.time());
     else if (iv == QLatin1String("y") || iv == QLatin1String("d") || iv == QLatin1String("w"))
-        r = QDateTime(dt.date().addDays(n), dt.time());
+        r = WallClock(dt.date().addDays(n), dt.time());
     else
         r = FromSerial(ToSerial(dt) + double(n) / (iv == QLatin1String("h") ? 24.0 : iv == QLatin1String("n") ? 1440.0 : 86400.0));
     if (!r.isValid() || r.date().year() < 100 || r.date().year() > 9999)
@@ -481,7 +481,7 @@ QVariant DateSerialFn(const Args& a)
     const QDate date = QDate(int(y), 1, 1).addMonths(int(m - 1)).addDays(d - 1);
     if (!date.isValid() || date.year() < 100 || date.year() > 9999)
         InvalidCall();
-    return QDateTime(date, QTime(0, 0));
+    return WallClock(date);
 }
 
 QVariant TimeSerialFn(const Args& a)
@@ -499,14 +499,14 @@ QVariant DateValueFn(const Args& a)
 {
     if (a[0].isNull())
         return {};
-    return QDateTime(DateOrFail(a[0]).date(), QTime(0, 0));
+    return WallClock(DateOrFail(a[0]).date());
 }
 
 QVariant TimeValueFn(const Args& a)
 {
     if (a[0].isNull())
         return {};
-    return QDateTime(QDate(1899, 12, 30), DateOrFail(a[0]).time());
+    return WallClock(QDate(1899, 12, 30), DateOrFail(a[0]).time());
 }
 
 template <int Part>
@@ -534,19 +534,19 @@ QVariant WeekdayFn(const Args& a)
 
 QVariant NowFn(const Args&)
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    return QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    const QDateTime now = Now();
+    return WallClock(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
 }
 
 QVariant DateFn(const Args&)
 {
-    return QDateTime(QDate::currentDate(), QTime(0, 0));
+    return WallClock(Now().date());
 }
 
 QVariant TimeFn(const Args&)
 {
-    const QTime t = QTime::currentTime();
-    return QDateTime(QDate(1899, 12, 30), QTime(t.hour(), t.minute(), t.second()));
+    const QTime t = Now().time();
+    return WallClock(QDate(1899, 12, 30), QTime(t.hour(), t.minute(), t.second()));
 }
 
 // ---- text -------------------------------------------------------------------
@@ -703,7 +703,12 @@ QVariant CIntFn(const Args& a)
     return qint64(r);
 }
 
-QVariant CDblFn(const Args& a) { return a[0].isNull() ? QVariant() : QVariant(NumOrFail(a[0])); }
+QVariant CDblFn(const Args& a)
+{
+    if (a[0].isNull())
+        return {};
+    return IsStorageDate(a[0]) ? ToSerial(DateOrFail(a[0])) : NumOrFail(a[0]); // a date gives its serial
+}
 
 QVariant CSngFn(const Args& a)
 {

@@ -113,7 +113,7 @@ std::optional<QDate> ParseDatePart(const QString& text, QString& rest)
                              RE::CaseInsensitiveOption);
     static const RE monthDay(QStringLiteral(R"(^([a-z]{3,})\.?[-\s](\d{1,2})(?:(?:,\s*|[-\s]+)(\d{2,4}))?(?=$|\s))"),
                              RE::CaseInsensitiveOption);
-    const int thisYear = QDate::currentDate().year();
+    const int thisYear = Now().date().year();
 
     if (auto m = iso.match(text); m.hasMatch()) {
         rest = text.mid(m.capturedEnd());
@@ -183,11 +183,11 @@ std::optional<QDateTime> AsDateTime(const QVariant& v)
 {
     switch (v.typeId()) {
     case QMetaType::QDateTime:
-        return v.toDateTime();
+        return WallClock(v.toDateTime());
     case QMetaType::QDate:
-        return QDateTime(v.toDate(), QTime(0, 0));
+        return WallClock(v.toDate());
     case QMetaType::QTime:
-        return QDateTime(DayZero(), v.toTime());
+        return WallClock(DayZero(), v.toTime());
     default:
         return std::nullopt;
     }
@@ -292,7 +292,7 @@ std::optional<QDateTime> StorageToDate(const QString& text)
         const QDate date(number(0, 4), number(5, 2), number(8, 2));
         const QTime time(number(11, 2), number(14, 2), number(17, 2));
         if (date.isValid() && time.isValid())
-            return QDateTime(date, time);
+            return WallClock(date, time);
     }
     return ParseDate(text);
 }
@@ -318,9 +318,30 @@ std::optional<QDateTime> DateOf(const QVariant& v)
 
 } // namespace detail
 
+QDateTime WallClock(const QDate& date, const QTime& time)
+{
+    if (!date.isValid())
+        return {};
+    return QDateTime(date, time.isValid() ? time : QTime(0, 0), Qt::UTC);
+}
+
+QDateTime WallClock(const QDateTime& dateTime)
+{
+    if (dateTime.timeSpec() == Qt::UTC)
+        return dateTime;
+    // date() and time() keep the reading even where a local time is not
+    // valid (the hour skipped in spring).
+    return WallClock(dateTime.date(), dateTime.time());
+}
+
+QDateTime Now()
+{
+    return WallClock(QDateTime::currentDateTime());
+}
+
 QString StorageDate(const QDateTime& dateTime)
 {
-    return dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return WallClock(dateTime).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 std::optional<QDateTime> ParseDate(const QString& input)
@@ -336,7 +357,7 @@ std::optional<QDateTime> ParseDate(const QString& input)
         text = text.mid(m.capturedEnd());
 
     if (auto t = ParseTime(text))
-        return QDateTime(DayZero(), *t);
+        return WallClock(DayZero(), *t);
 
     QString rest;
     const auto date = ParseDatePart(text, rest);
@@ -349,11 +370,11 @@ std::optional<QDateTime> ParseDate(const QString& input)
             return std::nullopt;
     }
     if (rest.isEmpty())
-        return QDateTime(*date, QTime(0, 0));
+        return WallClock(*date);
     const auto time = ParseTime(rest);
     if (!time)
         return std::nullopt;
-    return QDateTime(*date, *time);
+    return WallClock(*date, *time);
 }
 
 QDateTime FromSerial(double serial)
@@ -368,7 +389,7 @@ QDateTime FromSerial(double serial)
         seconds -= 86400;
         date = date.addDays(serial < 0 ? -1 : 1);
     }
-    return QDateTime(date, QTime(0, 0).addSecs(int(seconds)));
+    return WallClock(date, QTime(0, 0).addSecs(int(seconds)));
 }
 
 double ToSerial(const QDateTime& dateTime)

@@ -18,8 +18,24 @@
 // "12/31/2026 1:05:00 PM", Short Date "12/31/2026", Medium Date "31-Dec-26",
 // Long Date "Thursday, December 31, 2026".
 //
+// Dates have no time zone: every date-time the layer takes or hands out is a
+// wall-clock reading, a QDateTime in UTC used as a plain clock reading, so
+// every zone reads the same value, no hour is missing in spring and none is
+// doubled in autumn. A QDateTime given in any other spec counts for the
+// reading it shows (its date() and time()).
+//
 // Plain functions without state; any thread may call them.
 namespace db::jet {
+
+// A wall-clock date-time; a date alone lies at midnight.
+QDateTime WallClock(const QDate& date, const QTime& time = QTime(0, 0));
+// The reading a QDateTime shows, as a wall-clock date-time (a local time in
+// the spring-forward hour keeps its reading); an invalid date gives an
+// invalid QDateTime.
+QDateTime WallClock(const QDateTime& dateTime);
+// The computer's clock as it reads here, as a wall-clock date-time: what
+// the suite writes for "now" and compares stored dates with.
+QDateTime Now();
 
 // 'yyyy-MM-dd HH:mm:ss', the stored form of a date.
 QString StorageDate(const QDateTime& dateTime);

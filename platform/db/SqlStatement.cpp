@@ -1,5 +1,6 @@
 #include "SqlStatement.h"
 
+#include "JetValue.h"
 #include "ReadRestrictionHooks.h"
 
 #include <sqlite3.h>
@@ -215,10 +216,10 @@ void Statement::Bind(int index, const QVariant& value)
         case QMetaType::QDate:
         case QMetaType::QTime: {
             // Dates given as parameters take the storage form.
-            const QDateTime dt = value.typeId() == QMetaType::QDate ? value.toDate().startOfDay()
-                               : value.typeId() == QMetaType::QTime ? QDateTime(QDate(1899, 12, 30), value.toTime())
+            const QDateTime dt = value.typeId() == QMetaType::QDate ? db::jet::WallClock(value.toDate())
+                               : value.typeId() == QMetaType::QTime ? db::jet::WallClock(QDate(1899, 12, 30), value.toTime())
                                                                      : value.toDateTime();
-            const QByteArray text = dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+            const QByteArray text = db::jet::StorageDate(dt).toUtf8();
             rc = sqlite3_bind_text64(m_stmt, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
             break;
         }

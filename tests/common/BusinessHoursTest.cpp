@@ -1,6 +1,10 @@
 #include "common/BusinessHours.h"
+#include "db/JetValue.h"
+#include "support/ZoneScope.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace orvane;
 
@@ -72,4 +76,51 @@ TEST(BusinessHours, MissingDateTimeCountsNoHours)
     EXPECT_EQ(ElapsedBusinessHours(QDateTime(), set), 0.0);
     EXPECT_EQ(ElapsedBusinessHours(set, QDateTime()), 0.0);
     EXPECT_EQ(ElapsedBusinessHours(QDateTime(), QDateTime()), 0.0);
+}
+
+TEST(BusinessHours, SummerTimeChangesAddOrLoseNoHour)
+{
+    // Readings as the windows take them (typed text, or a local QDateTime
+    // in the hour the clocks skip): the hours between are clock hours.
+    struct Case {
+        const char* start;
+        const char* finish;
+        double hours;
+        WorkingDay day;
+    };
+    const WorkingDay night{"00:00", "06:00", true};
+    const struct {
+        testzone::ZoneChanges zone;
+        std::vector<Case> cases;
+    } zones[] = {
+        {testzone::kLondon,
+         {{"3/29/2026 12:30 AM", "3/29/2026 2:30 AM", 2, night},
+          {"3/29/2026 1:30 AM", "3/29/2026 4:00 AM", 2.5, night},
+          {"3/28/2026 11:00 PM", "3/30/2026 1:00 AM", 7, night},
+          {"10/25/2026 12:30 AM", "10/25/2026 2:30 AM", 2, night},
+          {"10/25/2026 1:15 AM", "10/25/2026 1:45 AM", 0.5, night},
+          {"3/27/2026 4:00 PM", "3/30/2026 10:00 AM", 2, {}},
+          {"10/23/2026 4:00 PM", "10/26/2026 10:00 AM", 2, {}}}},
+        {testzone::kNewYork,
+         {{"3/8/2026 1:30 AM", "3/8/2026 3:30 AM", 2, night},
+          {"3/8/2026 2:30 AM", "3/8/2026 5:00 AM", 2.5, night},
+          {"3/7/2026 11:00 PM", "3/9/2026 1:00 AM", 7, night},
+          {"11/1/2026 12:30 AM", "11/1/2026 2:30 AM", 2, night},
+          {"11/1/2026 1:15 AM", "11/1/2026 1:45 AM", 0.5, night},
+          {"3/6/2026 4:00 PM", "3/9/2026 10:00 AM", 2, {}},
+          {"10/30/2026 4:00 PM", "11/2/2026 10:00 AM", 2, {}}}},
+    };
+    for (const auto& z : zones) {
+        testzone::ZoneScope scope(z.zone.zone);
+        ASSERT_TRUE(testzone::InForce(z.zone)) << z.zone.zone;
+        for (const Case& c : z.cases) {
+            SCOPED_TRACE(std::string(z.zone.zone) + ": " + c.start + " to " + c.finish);
+            const auto start = db::jet::ParseDate(QString::fromLatin1(c.start));
+            const auto finish = db::jet::ParseDate(QString::fromLatin1(c.finish));
+            ASSERT_TRUE(start && finish);
+            EXPECT_NEAR(ElapsedBusinessHours(*start, *finish, c.day), c.hours, 1e-9);
+            const QDateTime localStart(start->date(), start->time());
+            EXPECT_NEAR(ElapsedBusinessHours(localStart, QDateTime(finish->date(), finish->time()), c.day), c.hours, 1e-9);
+        }
+    }
 }
