@@ -2,6 +2,8 @@
 
 #include "DdlStatement.h"
 #include "JetSql.h"
+#include "JetValue.h"
+#include "ParameterColumns.h"
 #include "Recordset.h"
 #include "Schema.h"
 #include "SqlStatement.h"
@@ -73,6 +75,64 @@ struct Database::Impl {
         defs.clear();
         cachedVersion = -1;
         executed.clear();
+        parameterTypes.clear();
+    }
+
+    // The column type each '?' of an INSERT or UPDATE on a table is bound
+    // to (nullopt where a parameter is no column's value), by SQLite text.
+    QHash<QString, std::vector<std::optional<FieldType>>> parameterTypes;
+
+    const std::vector<std::optional<FieldType>>& ParameterTypes(const Statement& s)
+    {
+        auto it = parameterTypes.find(s.sql());
+        if (it != parameterTypes.end())
+            return *it;
+        std::vector<std::optional<FieldType>> types;
+        if (const auto assigned = FindAssignedParameters(s.sql())) {
+            if (const auto def = Find(assigned->table)) {
+                for (const AssignedParameter& a : assigned->assigned) {
+                    const FieldDef* field = a.position < 0 ? def->field(a.column)
+                        : std::size_t(a.position) < def->fields.size() ? &def->fields[std::size_t(a.position)]
+                                                                       : nullptr;
+                    if (!field)
+                        continue;
+                    if (types.size() <= std::size_t(a.parameter))
+                        types.resize(std::size_t(a.parameter) + 1);
+                    types[std::size_t(a.parameter)] = field->type;
+                }
+            }
+        }
+        return *parameterTypes.insert(s.sql(), std::move(types));
+    }
+
+    // A text given for a date, number or yes/no column is stored as the
+    // record set stores it ("1/2/2026" as that date, "$1,200" as 1200,
+    // "Yes" as True); one that reads as none fails as it does there.
+    QVariantList Converted(const Statement& s, const QVariantList& params)
+    {
+        bool anyText = false;
+        for (const QVariant& p : params)
+            anyText = anyText || p.typeId() == QMetaType::QString;
+        if (!anyText)
+            return params;
+        const auto& types = ParameterTypes(s);
+        QVariantList out = params;
+        for (qsizetype i = 0; i < out.size() && std::size_t(i) < types.size(); ++i) {
+            const auto& type = types[std::size_t(i)];
+            if (!type || out.at(i).typeId() != QMetaType::QString)
+                continue;
+            switch (*type) {
+            case FieldType::Text:
+            case FieldType::Memo:
+            case FieldType::Binary:
+            case FieldType::LongBinary:
+                break;
+            default:
+                out[i] = jet::ToStorage(out.at(i), *type);
+                break;
+            }
+        }
+        return out;
     }
     std::optional<TableDef> Find(const QString& table)
     {
@@ -245,7 +305,7 @@ int Database::Execute(const QString& jetSql, const QVariantList& params)
     const sqlite3_int64 totalBefore = sqlite3_total_changes64(db);
     {
         Statement& s = m_impl->Executed(jetSql);
-        s.BindAll(params);
+        s.BindAll(m_impl->Converted(s, params));
         if (s.ReadOnly() && s.ColumnCount() > 0)
             throw Error(err::Other + 65, QStringLiteral("Cannot execute a select query."));
         ResetGuard g(s);
