@@ -507,7 +507,7 @@ void SRequestWork::PrintWorkSheet()
     options.showActivities = deskSettings().HelpDeskPrintOptions[1] != 0;
     options.completedRequest = m_window.Setup().table == QLatin1String("Completed_Requests");
     options.userId = session().LoginUserId;
-    options.printedAt = QDateTime::currentDateTime();
+    options.printedAt = db::jet::Now();
     print::Document doc;
     requests::LayOutWorkSheet(doc, reader, database.get(), options);
     QString error;

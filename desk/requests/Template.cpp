@@ -505,7 +505,7 @@ void Template::PrintTemplate()
     if (!saved.isEmpty())
         reader = [&saved](const QString& column) { return saved.value(column); };
     print::Document doc;
-    requests::LayOutTemplateProfile(doc, reader, database.get(), session().LoginUserId, QDateTime::currentDateTime());
+    requests::LayOutTemplateProfile(doc, reader, database.get(), session().LoginUserId, db::jet::Now());
     QString error;
     if (!print::sendToPrinter(doc, ui::CommonDialog::DefaultPrinter(), &error))
         ui::Msg::Warn(this, QStringLiteral("Unable to print the template.\n\n") + error, QStringLiteral("Print"));
