@@ -467,6 +467,31 @@ void LikePrefixRaw(benchmark::State& state, int rows)
     }
 }
 
+// Like over every row (no index can help '*printer*'): Jet's Like per row
+// beside SQLite's own LIKE.
+void LikeScan(benchmark::State& state, int rows)
+{
+    auto d = Layer(rows);
+    for (auto _ : state) {
+        auto rs = d->OpenRecordset(QStringLiteral("Select Count(*) From Current_Requests Where Description Like '*printer*'"),
+                                   db::RecordsetType::Snapshot);
+        benchmark::DoNotOptimize(rs->Value(0));
+        rs->Close();
+        d->Idle();
+    }
+}
+
+void LikeScanRaw(benchmark::State& state, int rows)
+{
+    sqlite3* h = Raw(rows);
+    for (auto _ : state) {
+        sqlite3_stmt* s = Prepare(h, "SELECT count(*) FROM Current_Requests WHERE Description LIKE '%printer%'");
+        sqlite3_step(s);
+        benchmark::DoNotOptimize(sqlite3_column_int64(s, 0));
+        sqlite3_finalize(s);
+    }
+}
+
 // Collects the runs and prints each layer figure beside its raw one.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -540,6 +565,8 @@ void Register()
             ->Unit(benchmark::kMillisecond);
         RegisterBenchmark(("count Like 'user42*' scanned/layer/" + n).c_str(), LikePrefix, rows, "(UserId & '')")
             ->Unit(benchmark::kMillisecond);
+        RegisterBenchmark(("count Like *printer* scan/layer/" + n).c_str(), LikeScan, rows)->Unit(benchmark::kMillisecond);
+        RegisterBenchmark(("count Like *printer* scan/raw/" + n).c_str(), LikeScanRaw, rows)->Unit(benchmark::kMillisecond);
         RegisterBenchmark(("open+FindFirst key/layer/" + n).c_str(), OpenAndFind, rows)->Unit(benchmark::kMicrosecond);
         RegisterBenchmark(("open+FindFirst key/raw/" + n).c_str(), PointReadRaw, rows, true)->Unit(benchmark::kMicrosecond);
         RegisterBenchmark(("FindFirst on open/layer/" + n).c_str(), FindOnOpen, rows)->Unit(benchmark::kMicrosecond);
