@@ -155,7 +155,7 @@ EscalationOutcome EscalateRequest(db::Database& database, const std::vector<Prio
             request.requestNo = requestNo;
             FillAlertRequest(*rs, 3, request);
         }
-        const QDateTime now = clock();
+        const QDateTime now = db::jet::WallClock(clock());
         const int index = DueRule(rules, priority, base, now, options);
         if (index < 0)
             return EscalationOutcome::NotDue;
@@ -186,7 +186,8 @@ ScanResult ScanRequests(db::Database& database, const std::vector<PriorityRule>&
                         const Clock& clock, AlertSender& sender, const ScanHooks& hooks)
 {
     ScanResult result;
-    const QDateTime now = clock();
+    // Compared with stored dates, which are clock readings: so is now.
+    const QDateTime now = db::jet::WallClock(clock());
     if (!PassesWorkingDayGate(now, options))
         return result;
     result.ran = true;

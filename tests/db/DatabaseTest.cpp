@@ -1,4 +1,5 @@
 #include "DbCoreFixture.h"
+#include "db/JetValue.h"
 
 #include <QDir>
 #include <QFile>
@@ -286,7 +287,7 @@ TEST_F(DbCoreTest, StorageKeepsJetTypes)
     EXPECT_EQ(rs->Value("ItemId"), QVariant(QStringLiteral("000042")));
     EXPECT_EQ(rs->Value("InService"), QVariant(qint64(-1)));
     EXPECT_EQ(rs->Text("InService"), QStringLiteral("True"));
-    EXPECT_EQ(rs->Value("Bought").toDateTime(), QDateTime(QDate(2026, 12, 31), QTime(13, 5)));
+    EXPECT_EQ(rs->Value("Bought").toDateTime(), db::jet::WallClock(QDate(2026, 12, 31), QTime(13, 5)));
     EXPECT_DOUBLE_EQ(rs->Value("Price").toDouble(), 12.5);
     rs->Seek("=", QStringLiteral("000043"));
     EXPECT_EQ(rs->Value("InService"), QVariant(qint64(0)));   // yes/no is never Null
@@ -362,7 +363,7 @@ TEST_F(DbCoreTest, DatesGivenInAnotherReadableFormAreStoredInTheOneForm)
 {
     MakeRequests();
     m_db->Execute("INSERT INTO Current_Requests (RequestNo, Requested) VALUES (1, '2026-03-04')");
-    EXPECT_EQ(Scalar(*m_db, "SELECT Requested FROM Current_Requests").toDateTime(), QDateTime(QDate(2026, 3, 4), QTime(0, 0)));
+    EXPECT_EQ(Scalar(*m_db, "SELECT Requested FROM Current_Requests").toDateTime(), db::jet::WallClock(QDate(2026, 3, 4), QTime(0, 0)));
     EXPECT_EQ(Scalar(*m_db, "SELECT count(*) FROM Current_Requests WHERE Requested = '2026-03-04 00:00:00'").toLongLong(), 1);
 }
 

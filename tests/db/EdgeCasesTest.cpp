@@ -6,6 +6,7 @@
 
 #include "db/Database.h"
 #include "db/Recordset.h"
+#include "db/JetValue.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>
@@ -413,7 +414,7 @@ TEST_F(EdgeTest, DatesWorkedOutByExpressionsReadAsDates)
     Fill(3);
     auto rs = m_db->OpenRecordset("SELECT Max(Requested) AS Last, DateValue('12/31/2026') AS Due, Min(Status) AS S, "
                                   "Max(RequestType) & '' AS T FROM Current_Requests");
-    EXPECT_EQ(rs->Value("Last"), QVariant(QDateTime(QDate(2026, 1, 1), QTime(12, 0))));
+    EXPECT_EQ(rs->Value("Last"), QVariant(db::jet::WallClock(QDate(2026, 1, 1), QTime(12, 0))));
     EXPECT_EQ(rs->Text("Last"), QStringLiteral("1/1/2026 12:00:00 PM"));
     EXPECT_EQ(rs->Text("Due"), QStringLiteral("12/31/2026"));
     EXPECT_EQ(rs->FieldTypeAt(1), FieldType::Date);

@@ -17,7 +17,7 @@ namespace {
 
 QDateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
 {
-    return QDateTime(QDate(y, mo, d), QTime(h, mi, s));
+    return db::jet::WallClock(QDate(y, mo, d), QTime(h, mi, s));
 }
 
 TEST(ParseDate, ReadsTheFormsJetAccepts)

@@ -1,4 +1,5 @@
 #include "DbCoreFixture.h"
+#include "db/JetValue.h"
 
 using namespace dbtest;
 using db::EditMode;
@@ -387,7 +388,7 @@ TEST_F(DynasetTest, AddNewEditDelete)
     EXPECT_EQ(rs->RecordCount(), 4);
     rs->SetBookmark(rs->LastModified());
     EXPECT_EQ(rs->Value(0).toLongLong(), 10);
-    EXPECT_EQ(rs->Value("Requested").toDateTime(), QDateTime(QDate(2026, 12, 31), QTime(13, 5)));
+    EXPECT_EQ(rs->Value("Requested").toDateTime(), db::jet::WallClock(QDate(2026, 12, 31), QTime(13, 5)));
     EXPECT_EQ(rs->Value("DownFlag"), QVariant(qint64(-1)));
     EXPECT_DOUBLE_EQ(rs->Value("RequestCost").toDouble(), 12.3457);
 
@@ -514,7 +515,7 @@ TEST_F(DynasetTest, RowsCopiedByPositionBetweenTablesTheArchiveWay)
     EXPECT_EQ(source->RecordCount(), 75);
     target->Seek("=", 149);
     ASSERT_FALSE(target->NoMatch());
-    EXPECT_EQ(target->Value("Requested").toDateTime(), QDateTime(QDate(2026, 1, 1), QTime(9, 0)).addSecs(3600LL * 149));
+    EXPECT_EQ(target->Value("Requested").toDateTime(), db::jet::WallClock(QDate(2026, 1, 1), QTime(9, 0)).addSecs(3600LL * 149));
     source->MoveFirst();
     EXPECT_EQ(source->Value(0).toLongLong(), 2);
 }

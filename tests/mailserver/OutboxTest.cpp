@@ -2,6 +2,7 @@
 // order of replies and status reports, the words of its notices, and the
 // rules that keep it from flooding or reflecting mail; the request counter.
 #include "ServerFixture.h"
+#include "db/JetValue.h"
 
 using mstest::Crlf;
 
@@ -274,7 +275,7 @@ TEST_F(Outbox, TemplateFillsPositionsTwoToTheLastAndTheSenderFillsTheRest)
     Deliver(Mail(QStringLiteral("bob@example.org"), QStringLiteral("New Request"), QStringLiteral("short text")));
     server->ProcessInbox();
     // Position 1 is the request's own date, never the template's.
-    EXPECT_EQ(RequestValue(1, QStringLiteral("Requested")).toDateTime(), QDateTime(QDate(2024, 5, 3), QTime(9, 15)));
+    EXPECT_EQ(RequestValue(1, QStringLiteral("Requested")).toDateTime(), db::jet::WallClock(QDate(2024, 5, 3), QTime(9, 15)));
     EXPECT_EQ(RequestValue(1, QStringLiteral("RequestType")).toString(), QStringLiteral("Hardware"));
     // The next-to-last column comes over too.
     EXPECT_EQ(RequestValue(1, QStringLiteral("LinkId")).toString(), QStringLiteral("L-7"));
@@ -302,7 +303,7 @@ TEST_F(Outbox, GetDateTimesDatesNewRequestsByTheMail)
     Deliver(Mail(QStringLiteral("ann@example.org"), QStringLiteral("New Request"), QStringLiteral("dated")));
     server->ProcessInbox();
     EXPECT_EQ(RequestValue(1, QStringLiteral("Requested")).toDateTime(),
-              QDateTime(QDate(2024, 5, 2), QTime(16, 45, 30)));
+              db::jet::WallClock(QDate(2024, 5, 2), QTime(16, 45, 30)));
 }
 
 TEST_F(Outbox, FieldLineDatesAreReadMonthFirst)
@@ -311,8 +312,8 @@ TEST_F(Outbox, FieldLineDatesAreReadMonthFirst)
     Deliver(Mail(QStringLiteral("ann@example.org"), QStringLiteral("New Request"),
                  Crlf("Description:Move desk\nScheduled:12/24/2026\nAllocated:01/02/2027\n")));
     server->ProcessInbox();
-    EXPECT_EQ(RequestValue(1, QStringLiteral("Scheduled")).toDateTime(), QDateTime(QDate(2026, 12, 24), QTime(0, 0)));
-    EXPECT_EQ(RequestValue(1, QStringLiteral("Allocated")).toDateTime(), QDateTime(QDate(2027, 1, 2), QTime(0, 0)));
+    EXPECT_EQ(RequestValue(1, QStringLiteral("Scheduled")).toDateTime(), db::jet::WallClock(QDate(2026, 12, 24), QTime(0, 0)));
+    EXPECT_EQ(RequestValue(1, QStringLiteral("Allocated")).toDateTime(), db::jet::WallClock(QDate(2027, 1, 2), QTime(0, 0)));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "ServerFixture.h"
 
 #include "mailserver/ReplyTexts.h"
+#include "db/JetValue.h"
 
 using mstest::Crlf;
 namespace reply = orvane::reply;
@@ -40,7 +41,7 @@ TEST_F(Server, NewRequestTakesTheSenderRowAndTheNextNumber)
     EXPECT_EQ(RequestValue(42, QStringLiteral("NotifyUser")).toLongLong(), -1);
     EXPECT_EQ(RequestValue(42, QStringLiteral("Description")).toString(), QStringLiteral("Printer jammed\r\n"));
     EXPECT_TRUE(RequestValue(42, QStringLiteral("Notes")).isNull());
-    EXPECT_EQ(RequestValue(42, QStringLiteral("Requested")).toDateTime(), QDateTime(QDate(2024, 5, 3), QTime(9, 15)));
+    EXPECT_EQ(RequestValue(42, QStringLiteral("Requested")).toDateTime(), db::jet::WallClock(QDate(2024, 5, 3), QTime(9, 15)));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT LastNumber FROM Counters WHERE FileName = 'Current_Requests'")).toInt(), 42);
     EXPECT_EQ(server->RunCounters()[0], 1);
     // The server writes no audit row.
@@ -350,7 +351,7 @@ TEST_F(Server, ActivitiesAreNumberedAndTakeTheStaffSender)
     EXPECT_EQ(ActivityValue(30, 1, QStringLiteral("Personnel")).toString(), QStringLiteral("Tess T"));
     EXPECT_EQ(ActivityValue(30, 1, QStringLiteral("WorkGroup")).toString(), QStringLiteral("Hardware"));
     EXPECT_EQ(ActivityValue(30, 1, QStringLiteral("Date/Time")).toDateTime(),
-              QDateTime(QDate(2024, 5, 3), QTime(9, 15)));
+              db::jet::WallClock(QDate(2024, 5, 3), QTime(9, 15)));
     EXPECT_EQ(ActivityValue(30, 2, QStringLiteral("Description")).toString(), QString(255, QLatin1Char('y')));
     // Ann is no support person.
     EXPECT_TRUE(ActivityValue(30, 2, QStringLiteral("Personnel")).isNull());
@@ -378,7 +379,7 @@ TEST_F(Server, ActivityFieldLinesWithSearchBody)
     EXPECT_EQ(ActivityValue(31, 5, QStringLiteral("Personnel")).toString(), QStringLiteral("Someone Else"));
     EXPECT_EQ(ActivityValue(31, 5, QStringLiteral("Description")).toString(), QStringLiteral("Swapped board"));
     EXPECT_EQ(ActivityValue(31, 5, QStringLiteral("Date/Time")).toDateTime(),
-              QDateTime(QDate(2024, 5, 2), QTime(16, 45, 30)));
+              db::jet::WallClock(QDate(2024, 5, 2), QTime(16, 45, 30)));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT Count(*) FROM Request_Activities WHERE RequestNo = 77")).toInt(), 0);
     // No Personnel line: the sender's support-staff row fills it.
     EXPECT_EQ(ActivityValue(31, 6, QStringLiteral("Personnel")).toString(), QStringLiteral("Tess T"));
