@@ -46,6 +46,7 @@ TEST(TextCollation, ComparesCaseBlindWithAccentsAfterTheirLetter)
         {"eá", "éa", -1},                           // the first accent decides
         {"e\xcc\x81mile", "Émile", 0},              // a combining accent as the letter
         {"e\xcc\x81", "e", 1},
+        {"e\xcc\x81" "a", "eb", -1},            // the accent belongs to the e before it
         {"Straße", "Strasse", 1},                   // ß after ss ...
         {"Straße", "Strasset", -1},                 // ... and before what follows ss
         {"øl", "ol", 1},
@@ -260,6 +261,42 @@ TEST_F(TextOrderTest, PrefixLikeReadsTheIndex)
     // A pattern that starts with a wildcard has nothing to narrow.
     EXPECT_FALSE(Plan("SELECT Id FROM People WHERE Name Like '*print*'").contains(QStringLiteral("SEARCH")));
     EXPECT_EQ(Column("SELECT Id FROM People WHERE Name Like 'PRINT*' ORDER BY Id"), QStringLiteral("1,2"));
+}
+
+// What a tool outside the suite sees, and the extension that gives it the
+// order.
+TEST_F(TextOrderTest, OutsideToolsNeedTheExtensionToUseTheTextOrder)
+{
+    MakePeople({{1, "zoo"}, {2, "Émile"}, {3, "emile"}});
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(Path().toUtf8().constData(), &h), SQLITE_OK);
+    auto run = [&](const char* sql) {
+        QStringList out;
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(h, sql, -1, &s, nullptr) != SQLITE_OK)
+            return QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(h));
+        int rc = 0;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+            out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        sqlite3_finalize(s);
+        return rc == SQLITE_DONE ? out.join(QLatin1Char(',')) : QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(h));
+    };
+    const QString missing = QStringLiteral("error: no such collation sequence: JETTEXT");
+    EXPECT_EQ(run("SELECT Name FROM People ORDER BY Name"), missing);
+    EXPECT_EQ(run("INSERT INTO People (Id, Name) VALUES (4, 'x')"), missing);
+    // Reading around it: a collation named in the statement.
+    EXPECT_EQ(run("SELECT Name FROM People ORDER BY Name COLLATE NOCASE"), Utf8("emile,zoo,Émile"));
+    EXPECT_EQ(run("SELECT Id FROM People WHERE Name = 'ZOO' COLLATE NOCASE"), QStringLiteral("1"));
+
+    sqlite3_enable_load_extension(h, 1);
+    char* message = nullptr;
+    ASSERT_EQ(sqlite3_load_extension(h, ORVANE_JETTEXT_EXTENSION, nullptr, &message), SQLITE_OK)
+        << (message ? message : "");
+    EXPECT_EQ(run("SELECT Name FROM People ORDER BY Name"), Utf8("emile,Émile,zoo"));
+    EXPECT_EQ(run("INSERT INTO People (Id, Name) VALUES (4, 'Éclair')"), QString());
+    EXPECT_EQ(run("PRAGMA integrity_check"), QStringLiteral("ok"));
+    sqlite3_close(h);
+    EXPECT_EQ(Column("SELECT Id FROM People WHERE Name < 'f' ORDER BY Name"), QStringLiteral("4,3,2"));
 }
 
 // A file whose text columns are COLLATE NOCASE, as this suite made them
