@@ -12,6 +12,7 @@
 #include "db/Database.h"
 #include "db/JetSql.h"
 #include "db/Recordset.h"
+#include "db/JetValue.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -88,7 +89,7 @@ const char* const kProblems[] = {"Screen flickers", "Will not start", "Printer j
 // The values of request n: one in seven descriptions names a printer.
 QVariantList RequestValues(int n)
 {
-    const QDateTime at = QDateTime(QDate(2025, 1, 1), QTime(9, 0)).addSecs(600LL * n);
+    const QDateTime at = db::jet::WallClock(QDate(2025, 1, 1), QTime(9, 0)).addSecs(600LL * n);
     return {n, at, "Hardware", kSystems[n % 6], QStringLiteral("PC-%1").arg(200 + n % 40), "2-MEDIUM",
             n % 7 ? "Open" : "Hold", QStringLiteral("%1 (request %2)").arg(QLatin1String(kProblems[n % 7])).arg(n),
             QStringLiteral("user%1").arg(n % 500), "Finance", "Payroll", "Head Office",

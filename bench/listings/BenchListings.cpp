@@ -13,6 +13,7 @@
 #include "common/Session.h"
 #include "db/Database.h"
 #include "db/Recordset.h"
+#include "db/JetValue.h"
 #include "desk/listings/ListFind.h"
 #include "desk/listings/ListToolbar.h"
 #include "desk/listings/ListingModel.h"
@@ -61,7 +62,7 @@ std::shared_ptr<db::Database> Requests(int rows)
                 "INSERT INTO Current_Requests (RequestNo, Requested, RequestType, Priority, Status, Description, "
                 "UserId, Department, WorkGroup, Personnel, Notes) VALUES (?, ?, 'Hardware', 'MEDIUM', 'Open', ?, ?, "
                 "'FINANCE', 'DESKTOP', ?, ?)",
-                {n, QDateTime(QDate(2025, 1, 1), QTime(9, 0)).addSecs(60LL * n),
+                {n, db::jet::WallClock(QDate(2025, 1, 1), QTime(9, 0)).addSecs(60LL * n),
                  QStringLiteral("Screen flickers on request %1").arg(n), QStringLiteral("user%1").arg(n % 500),
                  n % 2 ? "Ann" : "Bob", n == rows ? QStringLiteral("Last of the list") : QString()});
         database->CommitTrans();

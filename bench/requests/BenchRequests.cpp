@@ -9,6 +9,7 @@
 #include "common/Session.h"
 #include "db/Database.h"
 #include "db/Recordset.h"
+#include "db/JetValue.h"
 #include "desk/requests/RequestRules.h"
 #include "desk/requests/SRequest.h"
 #include "ui/BoundLabel.h"
@@ -51,7 +52,7 @@ std::shared_ptr<db::Database> Requests(int rows)
             database->Execute(
                 "INSERT INTO Current_Requests (RequestNo, Requested, RequestType, Priority, Status, Description, "
                 "UserId, WorkGroup, Personnel) VALUES (?, ?, 'Hardware', 'MEDIUM', 'Open', ?, ?, 'DESKTOP', ?)",
-                {n, QDateTime(QDate(2025, 1, 1), QTime(9, 0)).addSecs(60LL * n),
+                {n, db::jet::WallClock(QDate(2025, 1, 1), QTime(9, 0)).addSecs(60LL * n),
                  QStringLiteral("Screen flickers on request %1").arg(n), QStringLiteral("user%1").arg(n % 500),
                  n % 2 ? "Ann" : "Bob"});
         database->Execute("INSERT INTO Counters (FileName, LastNumber) VALUES ('Current_Requests', ?)", {rows});

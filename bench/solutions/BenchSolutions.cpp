@@ -10,6 +10,7 @@
 #include "db/Database.h"
 #include "db/JetSql.h"
 #include "db/Recordset.h"
+#include "db/JetValue.h"
 #include "desk/requests/SolutionSearch.h"
 
 #include <QCoreApplication>
@@ -49,7 +50,7 @@ std::shared_ptr<db::Database> Solutions()
                                                       : QStringLiteral("Screen flickers on desk %1").arg(n);
             database->Execute("INSERT INTO Completed_Requests (RequestNo, Requested, Department, Status, Description, "
                               "ResolutionCode, Resolution) VALUES (?, ?, ?, 'Closed', ?, 'FIXED', 'Done')",
-                              {n, QDateTime(QDate(2024, 1, 1), QTime(9, 0)).addSecs(60LL * n),
+                              {n, db::jet::WallClock(QDate(2024, 1, 1), QTime(9, 0)).addSecs(60LL * n),
                                n % 3 ? QStringLiteral("FIN") : QStringLiteral("OPS"), description});
         }
         database->CommitTrans();

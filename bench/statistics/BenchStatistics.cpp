@@ -7,6 +7,7 @@
 #include "common/Schema.h"
 #include "db/Database.h"
 #include "db/JetSql.h"
+#include "db/JetValue.h"
 #include "statistics/CrossReferenceCalc.h"
 #include "statistics/RequestStatistics.h"
 
@@ -89,7 +90,7 @@ void BM_StatisticsByRequestType(benchmark::State& state)
     Database();
     for (auto _ : state) {
         auto conn = OpenReadOnly();
-        const auto result = stats::GenerateStatistics(*conn, YearByType(), QDateTime(QDate(2025, 6, 1), QTime(12, 0)));
+        const auto result = stats::GenerateStatistics(*conn, YearByType(), db::jet::WallClock(QDate(2025, 6, 1), QTime(12, 0)));
         benchmark::DoNotOptimize(result.rows.back()[stats::Logged]);
         if (!result.messages.isEmpty())
             state.SkipWithError(result.messages.front().text.toStdString().c_str());

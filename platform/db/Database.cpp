@@ -102,6 +102,8 @@ struct Database::Impl {
                 }
             }
         }
+        if (parameterTypes.size() >= 64) // statements built with literals each have their own text
+            parameterTypes.clear();
         return *parameterTypes.insert(s.sql(), std::move(types));
     }
 
