@@ -170,6 +170,7 @@ void FindValue::Select()
         return;
     }
     session().DialogValues[1] = key;
+    m_chosen = true;
     UnloadForm();
 }
 
@@ -194,6 +195,7 @@ void FindValue::AddNew()
     }
     if (!s.DialogValues[10].isEmpty()) {
         s.DialogValues[1] = s.DialogValues[10];
+        m_chosen = true;
         UnloadForm();
     }
 }
@@ -212,6 +214,11 @@ void FindValue::KeyDown(int key, Qt::KeyboardModifiers, bool& consumed)
 
 void FindValue::Unload(bool&)
 {
+    // Slot 1 brought the index name in: closing the window without a choice
+    // (its close box included) must not hand that back as a key.
+    if (!m_chosen)
+        session().DialogValues[1].clear();
+    m_chosen = false;
     m_list->clear();
     if (m_table) {
         try {

@@ -66,6 +66,7 @@ private:
     std::unique_ptr<db::Recordset> m_table;
     QString m_index;
     bool m_settingText = false;
+    bool m_chosen = false;
 };
 
 // The callers' whole exchange with the dialog: the start text in the main

@@ -152,8 +152,8 @@ void SRequest::FirstActivation()
     SetDefaultColumnWidths(*m_grid1, QStringLiteral("Request_Activities"),
                            {{"RequestNo", 1000}, {"ActNo", 750}, {"Date/Time", 1500}, {"WorkGroup", 1100},
                             {"Personnel", 1200}, {"Description", 3200}, {"Duration", 800}});
-    // The activity grid wraps its descriptions; the custom-column boxes of
-    // the Notes tab are laid out by the users feature.
+    // The custom-column boxes of the Notes tab.
+    SetUserFields();
 }
 
 void SRequest::AfterFirstActivation()
@@ -242,6 +242,8 @@ void SRequest::ConnectFeatures()
     ConnectSearches();
     ConnectTemplates();
     ConnectClose();
+    ConnectUsers();
+    ConnectItems();
 }
 
 } // namespace orvane

@@ -32,6 +32,9 @@ class MdiForm;
 namespace orvane {
 
 class RecordToolTip;
+namespace requests {
+struct InventoryItem;
+}
 
 // "Manage Service Requests": one outstanding request at a time from
 // Current_Requests, moved through, added, changed and traced. A record window
@@ -83,6 +86,20 @@ public:
     void SelectTemplate();
     void ApplyTemplate();
     void CopyTemplateActivities(qint32 requestNo);
+
+    // The request's user (SRequestUsers.cpp): the value finder over Users
+    // by id or by name (true when a user was chosen; the id is then in the
+    // UserId box), the user's details copied into the request, the pick
+    // list of the user's outstanding requests, and the custom-column boxes
+    // of the Notes tab (laid out at the first activation).
+    bool FindUser(bool byName);
+    void FillUserDetails(const QString& userId);
+    void ShowUserRequests(const QString& userId);
+    void SetUserFields();
+    // The request's item (SRequestItems.cpp): the Inventory tab's list for
+    // the chosen option, and an item's defaults copied into the request.
+    void LoadItemsList();
+    void ApplyItemDefaults(const requests::InventoryItem& item);
 
     // Controls above the tabs.
     ui::BoundLabel* RequestNo() const { return m_requestNo; }
@@ -226,6 +243,13 @@ private:
     void ConnectTemplates();
     // SRequestClose.cpp.
     void ConnectClose();
+    // SRequestUsers.cpp and SRequestItems.cpp.
+    void ConnectUsers();
+    void UserIdLostFocus();
+    void ShowRequestsClicked();
+    void UserFieldLostFocus(int index);
+    void ConnectItems();
+    void ItemIdLostFocus();
     requests::RequestTexts NoticeTexts() const;
 
     // Audit rows decided by the validate step, written once the row is stored.

@@ -10,6 +10,7 @@
 #include "ui/BoundText.h"
 #include "ui/DataControl.h"
 #include "ui/Grid.h"
+#include "ui/Twips.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -388,7 +389,9 @@ QWidget* SRequest::BuildNotesTab()
     m_oleButton->setFixedSize(32, 28);
     grid->addWidget(m_notes, 0, 0, 1, 4);
     grid->addWidget(m_oleButton, 0, 4, Qt::AlignTop);
-    // The custom-column boxes stay hidden until the custom fields are bound.
+    // The custom-column boxes stay hidden until the custom fields are bound
+    // (SetUserFields): boxes 0 and 1 in the first row below the notes, 2
+    // and 3 in the second; a check box takes the place of its column's box.
     for (int i = 0; i < 4; ++i) {
         m_userFieldLabel[size_t(i)] = new QLabel(QStringLiteral("User Field #%1").arg(i + 1), tab);
         m_userFieldLabel[size_t(i)]->setObjectName(QStringLiteral("UserFieldLabel(%1)").arg(i));
@@ -399,17 +402,15 @@ QWidget* SRequest::BuildNotesTab()
         const int row = 1 + i / 2;
         const int column = (i % 2) * 2;
         grid->addWidget(m_userFieldLabel[size_t(i)], row, column);
-        auto* box = new QHBoxLayout;
-        box->addWidget(m_userField[size_t(i)], 1);
-        box->addWidget(m_userCheckBox[size_t(i)]);
-        grid->addLayout(box, row, column + 1);
+        grid->addWidget(m_userField[size_t(i)], row, column + 1);
         m_userFieldLabel[size_t(i)]->hide();
         m_userField[size_t(i)]->hide();
         m_userCheckBox[size_t(i)]->hide();
     }
+    m_notes->setFixedHeight(ui::Twips::ToPixelsY(1905));
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
-    grid->setRowStretch(0, 1);
+    grid->setRowStretch(3, 1);
     return tab;
 }
 

@@ -141,6 +141,18 @@ TEST_F(FindValueTest, AValueThatIsNotThereIsRefusedAndCloseGivesNothing)
     EXPECT_EQ(script.Messages()[0].text, "Invalid selection.\n\nNOPE does not exist in the current table.");
 }
 
+TEST_F(FindValueTest, ClosingTheWindowItselfGivesNothingNotTheIndexName)
+{
+    for (const char* index : {"PrimaryKey", "User Name"}) {
+        SCOPED_TRACE(index);
+        const QString chosen = Choose("Users", index, "", [&](FindValue& f) {
+            f.fieldvalue()->setText("Z01");
+            f.close();
+        });
+        EXPECT_EQ(chosen, "");
+    }
+}
+
 TEST_F(FindValueTest, AListTableThatCannotOpenIsReportedOnce)
 {
     const QString chosen = Choose("Users", "No Such Index", "", [&](FindValue& f) { f.closef()->click(); });
