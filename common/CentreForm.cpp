@@ -27,23 +27,28 @@ void Place(QWidget& window)
 
 // A window centred while it is still hidden has no final size yet: its
 // layout sizes it when it is shown. This places it again at that first
-// show, once, then goes away so a window the user moved stays put.
+// show, once, then goes away so a window the user moved stays put. A window
+// its caller moved elsewhere before showing it stays where it was put.
 class CentreAtShow : public QObject {
 public:
     static constexpr const char* kName = "centreAtShow";
 
-    explicit CentreAtShow(QWidget& window) : QObject(&window), m_window(window)
+    explicit CentreAtShow(QWidget& window) : QObject(&window), m_window(window), m_placed(window.pos())
     {
         setObjectName(QLatin1String(kName));
         window.installEventFilter(this);
     }
+
+    // Placed again before the show: that is the place to keep an eye on.
+    void Placed() { m_placed = m_window.pos(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == &m_window && event->type() == QEvent::Show) {
             m_window.removeEventFilter(this);
-            Place(m_window);
+            if (m_window.pos() == m_placed)
+                Place(m_window);
             deleteLater();
         }
         return false;
@@ -51,6 +56,7 @@ protected:
 
 private:
     QWidget& m_window;
+    QPoint m_placed;
 };
 
 } // namespace
@@ -58,8 +64,12 @@ private:
 void CentreForm(QWidget& window)
 {
     Place(window);
-    if (!window.isVisible()
-        && !window.findChild<QObject*>(QLatin1String(CentreAtShow::kName), Qt::FindDirectChildrenOnly))
+    if (window.isVisible())
+        return;
+    if (auto* pending = static_cast<CentreAtShow*>(
+            window.findChild<QObject*>(QLatin1String(CentreAtShow::kName), Qt::FindDirectChildrenOnly)))
+        pending->Placed();
+    else
         new CentreAtShow(window);
 }
 

@@ -450,6 +450,9 @@ TEST_F(SendFormTest, UserListRunsTheValueFinder)
             EXPECT_EQ(finder->Caption(), QStringLiteral("Find User Id"));
             EXPECT_EQ(finder->fieldname()->text(), QStringLiteral("User Id"));
             EXPECT_EQ(main->Tag(), before) << "the first search text";
+            // Shown with its corner over the user id box, not centred.
+            EXPECT_TRUE(finder->isVisible());
+            EXPECT_EQ(finder->pos(), form->pos() + form->SendName()->mapTo(form.data(), QPoint(0, 0)));
             if (row.typed.isEmpty()) {
                 finder->closef()->click();
                 return;
