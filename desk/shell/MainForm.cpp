@@ -22,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
@@ -569,6 +570,9 @@ void MainForm::TimerTick()
 void ShowDeskMainWindow()
 {
     auto* main = new MainForm;
+    // Over the whole screen also where no window manager maximises it.
+    if (QScreen* screen = main->screen())
+        main->setGeometry(screen->availableGeometry());
     main->ShowModeless();
     main->showMaximized();
 }

@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QToolButton>
 
 using namespace orvane;
@@ -241,6 +242,18 @@ TEST_F(MainFormTest, ReleaseLocksAndAboutSayTheirTexts)
     EXPECT_EQ(messages[1].title, "About Orvane v.3.3.10");
     EXPECT_TRUE(messages[1].text.startsWith("Orvane IT Help Desk and Facilities Management System\n\n"));
     EXPECT_EQ(messages[1].icon, ui::Msg::Icon::Information);
+}
+
+// Maximised by the window manager where there is one; where there is none
+// (a bare X display) the window's own place still covers the screen.
+TEST_F(MainFormTest, TheDeskMainWindowCoversTheScreenAlsoWithoutAWindowManager)
+{
+    ShowDeskMainWindow();
+    auto* main = qobject_cast<MainForm*>(ui::Forms::FindByName("MainForm"));
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(main->screen(), nullptr);
+    EXPECT_TRUE(main->isMaximized());
+    EXPECT_EQ(main->normalGeometry().size(), main->screen()->availableGeometry().size());
 }
 
 TEST_F(MainFormTest, PrinterSetupIsASetUpDialogWhoseChoiceStays)
