@@ -318,7 +318,9 @@ void LikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         if (sqlite3_value_type(v) == SQLITE_TEXT) {
             const char* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
             const int bytes = sqlite3_value_bytes(v);
-            // A stored date reads as Jet shows dates; other text as it is.
+            // A stored date reads as Jet shows dates, other text as it is:
+            // text of the stored date's shape (as IsStorageDate first
+            // checks it) goes the long way, through Text.
             const bool maybeDate = bytes == 19 && text[4] == '-' && text[7] == '-';
             match = maybeDate ? pattern->Matches(Text(FromSqlite(v))) : pattern->MatchesUtf8(text, bytes);
         } else {

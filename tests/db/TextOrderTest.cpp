@@ -240,6 +240,13 @@ TEST_F(TextOrderTest, LikeKeepsJetsMeaningWithOrWithoutTheIndex)
         EXPECT_EQ(Column(where.arg(QStringLiteral("Name"), pattern)), QLatin1String(c.ids)) << c.pattern;
         EXPECT_EQ(Column(where.arg(QStringLiteral("(Name & '')"), pattern)), QLatin1String(c.ids))
             << c.pattern << " (scan)";
+        // Finds take the criteria's literals as bound values.
+        const QString criteria = QStringLiteral("Name Like '%1'").arg(pattern);
+        auto rs = m_db->OpenRecordset(QStringLiteral("SELECT * FROM People ORDER BY Id"));
+        QStringList found;
+        for (rs->FindFirst(criteria); !rs->NoMatch(); rs->FindNext(criteria))
+            found << rs->Text(QStringLiteral("Id"));
+        EXPECT_EQ(found.join(QLatin1Char(',')), QLatin1String(c.ids)) << c.pattern << " (find)";
     }
     // A number reads as its text: a prefix of digits is no range over text.
     EXPECT_EQ(Column("SELECT Id FROM People WHERE Id Like '1*' ORDER BY Id"), QStringLiteral("1,10,11,12,13,14,15"));
@@ -247,6 +254,30 @@ TEST_F(TextOrderTest, LikeKeepsJetsMeaningWithOrWithoutTheIndex)
     EXPECT_EQ(Column("SELECT Id FROM People WHERE Name Not Like 'e*' AND Id < 6 ORDER BY Id"), QStringLiteral("1,5"));
     // As a value, Like is Jet's True or False.
     EXPECT_EQ(Column("SELECT Name Like 'zo*' FROM People WHERE Id In (8, 9) ORDER BY Id"), QStringLiteral("0,-1"));
+}
+
+// Like reads a date as Jet shows it, not as it is stored: a beginning a date
+// can have is no range over the stored text.
+TEST_F(TextOrderTest, LikeOnADateMatchesItsShownForm)
+{
+    MakeRequests();
+    for (int no = 1; no <= 3; ++no)
+        AddRequest(no, QStringLiteral("Hardware"), QStringLiteral("Open"));   // 1/1/2026 10:00 AM, 11:00 AM, 12:00 PM
+    struct Case {
+        const char* pattern;
+        const char* ids;
+    };
+    const Case cases[] = {
+        {"1/1/2026 1*", "1,2,3"},
+        {"1/1/2026 11:00:00 AM", "2"},
+        {"*PM", "3"},
+        {"2026*", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Column(QStringLiteral("SELECT RequestNo FROM Current_Requests WHERE Requested Like '%1' ORDER BY RequestNo")
+                             .arg(QLatin1String(c.pattern))),
+                  QLatin1String(c.ids))
+            << c.pattern;
 }
 
 TEST_F(TextOrderTest, PrefixLikeReadsTheIndex)
