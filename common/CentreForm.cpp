@@ -73,4 +73,9 @@ void CentreForm(QWidget& window)
         new CentreAtShow(window);
 }
 
+void KeepPlacement(QWidget& window)
+{
+    delete window.findChild<QObject*>(QLatin1String(CentreAtShow::kName), Qt::FindDirectChildrenOnly);
+}
+
 } // namespace orvane

@@ -10,4 +10,8 @@ namespace orvane {
 // layout has given it its size.
 void CentreForm(QWidget& window);
 
+// Drops the placing at the first show that CentreForm left pending, for a
+// caller that puts the window in a place of its own before showing it.
+void KeepPlacement(QWidget& window);
+
 } // namespace orvane

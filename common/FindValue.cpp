@@ -243,6 +243,8 @@ QString RunFindValue(QWidget* parent, const QString& table, const QString& field
     finder.SetTag(table);
     finder.fieldname()->setText(fieldCaption);
     finder.SetCaption(QStringLiteral("Find ") + fieldCaption);
+    // The caller's place, not the centre the dialog's load chose.
+    KeepPlacement(finder);
     finder.move(topLeft);
     finder.ShowModal();
     if (finder.IsLoaded())

@@ -355,12 +355,16 @@ QWidget* SRequest::BuildInventoryTab()
     m_grid2->SetAllowUpdate(false);
     KeepGridLayout(m_grid2, QStringLiteral("Request_Items"));
     static const char* captions[4] = {"All Items", "Items at Location", "Items at Department", "Items Allocated to User"};
-    auto* options = new QGridLayout;
+    // The options stand in a column beside the list, so that the short tab
+    // leaves the list its height.
+    auto* options = new QVBoxLayout;
+    options->setSpacing(2);
     for (int i = 0; i < 4; ++i) {
         m_inventoryOption[size_t(i)] = new QRadioButton(QString::fromLatin1(captions[i]), tab);
         m_inventoryOption[size_t(i)]->setObjectName(QStringLiteral("InventoryOption(%1)").arg(i));
-        options->addWidget(m_inventoryOption[size_t(i)], i / 2, i % 2);
+        options->addWidget(m_inventoryOption[size_t(i)]);
     }
+    options->addStretch(1);
     m_inventoryOption[0]->setChecked(true);
 
     grid->addWidget(FieldLabel(tab, QStringLiteral("&Item Id:"), m_itemId), 0, 0);
@@ -368,11 +372,11 @@ QWidget* SRequest::BuildInventoryTab()
     grid->addWidget(FieldLabel(tab, QStringLiteral("Network Id:"), m_networkId), 0, 2);
     grid->addWidget(m_networkId, 0, 3);
     grid->addWidget(m_downFlag, 0, 4);
-    grid->addLayout(options, 1, 0, 1, 5);
-    grid->addWidget(m_grid2, 2, 0, 1, 5);
+    grid->addWidget(m_grid2, 1, 0, 1, 4);
+    grid->addLayout(options, 1, 4);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
-    grid->setRowStretch(2, 1);
+    grid->setRowStretch(1, 1);
     return tab;
 }
 

@@ -163,11 +163,14 @@ TEST_F(RequestUsersTest, ASavedRequestTakesEveryUserColumnButAnEmptyPriorityAndI
     w.Data1()->FindFirst("RequestNo=3");
     w.NetworkId()->setText("ws-17");
     w.Contact()->setText("Bob");
-    script.Dialog("FindValue", [](QWidget* shown) {
+    script.Dialog("FindValue", [&](QWidget* shown) {
         auto* finder = static_cast<orvane::FindValue*>(shown);
         if (!finder->FirstActivationDone())
             finder->NotifyActivated();
         EXPECT_EQ(finder->windowTitle(), "Find User Name");
+        // Below the request window's boxes: at the user id box's left and
+        // the look-up buttons' top.
+        EXPECT_EQ(finder->pos(), QPoint(w.UserId()->mapToGlobal(QPoint()).x(), w.ExtButton(0)->mapToGlobal(QPoint()).y()));
         EXPECT_EQ(finder->fieldname()->text(), "User Name");
         // The name box's text starts the search and completes to the one name.
         EXPECT_EQ(finder->fieldvalue()->text(), "Bob Ray");
