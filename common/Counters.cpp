@@ -72,16 +72,12 @@ std::optional<std::int32_t> inTransaction(db::Database& database,
     }
 }
 
-std::optional<qint64> lastNumber(db::Database& database, const QString& counter, bool* isNull)
+std::optional<qint64> lastNumber(db::Database& database, const QString& counter)
 {
-    auto rs = database.OpenRecordset(
-        QStringLiteral("SELECT LastNumber FROM Counters WHERE FileName = ?"),
-        db::RecordsetType::Snapshot, {counter});
-    if (rs->AtEOF())
+    auto v = database.QueryValue(QStringLiteral("SELECT LastNumber FROM Counters WHERE FileName = ?"), {counter});
+    if (!v)
         return std::nullopt;
-    const QVariant v = rs->Value(0);
-    *isNull = v.isNull();
-    return v.isNull() ? 0 : v.toLongLong();
+    return v->isNull() ? 0 : v->toLongLong();
 }
 
 void idle(db::Database& database)
@@ -130,8 +126,7 @@ std::int32_t GetNextNumber(db::Database& database, const QString& counter)
                 {counter});
             return 1;
         }
-        bool isNull = false;
-        auto value = lastNumber(database, counter, &isNull);
+        auto value = lastNumber(database, counter);
         return value ? static_cast<std::int32_t>(*value) : 0;
     });
     idle(database);

@@ -35,12 +35,12 @@ bool isNumeric(db::FieldType t)
 
 // The key text in the form of the key column; false when the text cannot be
 // a value of that column (no row can then have it).
-bool keyValue(db::Recordset& rs, const db::TableDef& def, const QString& key, QVariant* out)
+bool keyValue(db::Recordset& rs, const QString& key, QVariant* out)
 {
-    const db::IndexDef* pk = def.index(QStringLiteral("PrimaryKey"));
-    if (!pk || pk->fields.isEmpty())
+    const QStringList fields = rs.IndexFields();
+    if (fields.isEmpty())
         return false;
-    QString name = pk->fields.first();
+    QString name = fields.first();
     if (name.startsWith(QLatin1Char('-')))
         name.remove(0, 1);
     const int pos = rs.FieldIndex(name);
@@ -73,11 +73,10 @@ QString LookupFieldValue(db::Database& database, const QString& table, const QSt
 {
     QString result;
     try {
-        const db::TableDef def = database.GetTableDef(table);
         auto rs = database.OpenRecordset(table, db::RecordsetType::Table);
         rs->SetIndex(QStringLiteral("PrimaryKey"));
         QVariant k;
-        if (keyValue(*rs, def, key, &k)) {
+        if (keyValue(*rs, key, &k)) {
             rs->Seek(QStringLiteral("="), k);
             if (!rs->NoMatch() && column >= 0 && column < rs->FieldCount()
                 && !rs->Value(column).isNull())

@@ -4,6 +4,7 @@
 #include "JetSql.h"
 #include "JetValue.h"
 #include "ParameterColumns.h"
+#include "ReadRestriction.h"
 #include "Recordset.h"
 #include "Schema.h"
 #include "SqlStatement.h"
@@ -28,27 +29,88 @@ struct Database::Impl {
     int affected = 0;
     std::unique_ptr<Statement> schemaVersion;
     int cachedVersion = -1;
-    QHash<QString, TableDef> defs;   // by lower-case name, valid for cachedVersion
+    // By lower-case name, valid for cachedVersion; shared with the record
+    // sets that read them, so a look-up copies nothing.
+    QHash<QString, std::shared_ptr<const TableDef>> defs;
     // The statements Execute ran last, by their Jet text: a loop that runs
     // one INSERT or UPDATE per row prepares it (and the table's checks)
     // once, not once a row. A change of structure empties it.
-    std::list<std::pair<QString, std::unique_ptr<Statement>>> executed;
+    struct Kept {
+        QString jetSql;
+        std::unique_ptr<Statement> statement;
+        bool rowWrites = false;   // INSERT, UPDATE or DELETE: cannot change the structure
+    };
+    std::list<Kept> executed;
     static constexpr std::size_t kExecutedKept = 16;
+    Kept unkept;   // Execute's statement under a read restriction
+    // BEGIN IMMEDIATE, COMMIT, ROLLBACK: prepared once for the connection.
+    std::unique_ptr<Statement> begin, commit, rollback;
+    // The record sets' own statements (seek, row, page, key reads, writes)
+    // by their SQLite text, so a record set opened for one look-up finds
+    // them prepared. Every user steps and resets one within a call, so
+    // record sets can share them. A change of structure empties it.
+    QHash<QString, std::shared_ptr<Statement>> prepared;
+    static constexpr qsizetype kPreparedKept = 256;
 
-    Statement& Executed(const QString& jetSql)
+    static Kept Make(sqlite3* db, const QString& jetSql)
+    {
+        Kept k;
+        k.jetSql = jetSql;
+        k.statement = std::make_unique<Statement>(db, jet::TranslateStatement(jetSql));
+        const QString sql = k.statement->sql().trimmed();
+        for (const char* word : {"INSERT ", "UPDATE ", "DELETE ", "REPLACE "})
+            k.rowWrites = k.rowWrites || sql.startsWith(QLatin1String(word), Qt::CaseInsensitive);
+        return k;
+    }
+
+    // The kept statement of this Jet text, or null.
+    Kept* KeptFor(const QString& jetSql)
     {
         for (auto it = executed.begin(); it != executed.end(); ++it) {
-            if (it->first == jetSql) {
+            if (it->jetSql == jetSql) {
                 executed.splice(executed.begin(), executed, it);
-                executed.front().second->ClearBindings();
-                return *executed.front().second;
+                executed.front().statement->ClearBindings();
+                return &executed.front();
             }
         }
-        auto statement = std::make_unique<Statement>(db, jet::TranslateStatement(jetSql));
-        executed.emplace_front(jetSql, std::move(statement));
+        return nullptr;
+    }
+
+    Kept& Executed(const QString& jetSql, bool restricted)
+    {
+        if (restricted) {
+            // Checked by the restriction as it is compiled, so never one
+            // compiled before it began.
+            unkept = Make(db, jetSql);
+            return unkept;
+        }
+        if (Kept* k = KeptFor(jetSql))
+            return *k;
+        executed.push_front(Make(db, jetSql));
         if (executed.size() > kExecutedKept)
             executed.pop_back();
-        return *executed.front().second;
+        return executed.front();
+    }
+
+    void Run(std::unique_ptr<Statement>& kept, const char* sql)
+    {
+        if (!kept)
+            kept = std::make_unique<Statement>(db, QString::fromLatin1(sql));
+        ResetGuard g(*kept);
+        while (kept->Step()) {
+        }
+    }
+
+    std::shared_ptr<Statement> Prepared(const QString& sql)
+    {
+        auto it = prepared.constFind(sql);
+        if (it != prepared.constEnd())
+            return *it;
+        auto made = std::make_shared<Statement>(db, sql);   // a refusal keeps no slot
+        if (prepared.size() >= kPreparedKept)
+            prepared.clear();
+        prepared.insert(sql, made);
+        return made;
     }
 
     void CheckOpen() const
@@ -76,6 +138,7 @@ struct Database::Impl {
         cachedVersion = -1;
         executed.clear();
         parameterTypes.clear();
+        prepared.clear();
     }
 
     // The column type each '?' of an INSERT or UPDATE on a table is bound
@@ -136,12 +199,20 @@ struct Database::Impl {
         }
         return out;
     }
-    std::optional<TableDef> Find(const QString& table)
+    // The definition as this connection's last read of the schema has it:
+    // a change of structure by any connection (another program's too)
+    // moves the schema version, and then the definitions and the kept
+    // statements go.
+    std::shared_ptr<const TableDef> FindShared(const QString& table)
     {
         CheckOpen();
         const int version = SchemaVersion();
         if (version != cachedVersion) {
+            // Execute's kept statements stay (SQLite prepares them again
+            // for the new structure): one may be in use by the caller.
             defs.clear();
+            parameterTypes.clear();
+            prepared.clear();
             cachedVersion = version;
         }
         const QString key = table.toLower();
@@ -149,17 +220,27 @@ struct Database::Impl {
         if (it != defs.constEnd())
             return *it;
         auto def = LoadTableDef(db, table);
-        if (def)
-            defs.insert(key, *def);
-        return def;
-    }
-    TableDef Get(const QString& table)
-    {
-        auto def = Find(table);
         if (!def)
-            Throw(err::TableNotFound, table);
+            return nullptr;
+        auto shared = std::make_shared<const TableDef>(std::move(*def));
+        defs.insert(key, shared);
+        return shared;
+    }
+    std::optional<TableDef> Find(const QString& table)
+    {
+        auto def = FindShared(table);
+        if (!def)
+            return std::nullopt;
         return *def;
     }
+    std::shared_ptr<const TableDef> GetShared(const QString& table)
+    {
+        auto def = FindShared(table);
+        if (!def)
+            Throw(err::TableNotFound, table);
+        return def;
+    }
+    TableDef Get(const QString& table) { return *GetShared(table); }
     void ResetBusyStatements()
     {
         for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s))
@@ -273,6 +354,11 @@ void Database::Close()
     m_impl->schemaVersion.reset();
     m_impl->defs.clear();
     m_impl->executed.clear();
+    m_impl->unkept = {};
+    m_impl->prepared.clear();
+    m_impl->begin.reset();
+    m_impl->commit.reset();
+    m_impl->rollback.reset();
     // An open transaction ends now, not when the last record set goes.
     m_impl->ResetBusyStatements();
     if (!sqlite3_get_autocommit(m_impl->db))
@@ -287,26 +373,35 @@ void Database::Close()
 int Database::Execute(const QString& jetSql, const QVariantList& params)
 {
     m_impl->CheckOpen();
+    const bool restricted = ReadRestriction::Active(*this);
+    // A text run before is no DDL (that never gets kept): a loop of row
+    // writes skips the parse.
+    Impl::Kept* kept = restricted ? nullptr : m_impl->KeptFor(jetSql);
     // Jet's DDL makes tables the same way CreateTable does: storage,
     // metadata, index names and checks alike.
-    if (auto ddl = ParseDdl(jetSql)) {
-        using Kind = DdlCommand::Kind;
-        switch (ddl->kind) {
-        case Kind::CreateTable: CreateTable(ddl->def); break;
-        case Kind::CreateIndex: CreateIndex(ddl->table, ddl->index); break;
-        case Kind::DropIndex: DeleteIndex(ddl->table, ddl->index.name); break;
-        case Kind::DropTable: DeleteTable(ddl->table); break;
-        case Kind::AddColumn: AppendField(ddl->table, ddl->field); break;
-        case Kind::DropColumn: DeleteField(ddl->table, ddl->field.name); break;
+    if (!kept) {
+        if (auto ddl = ParseDdl(jetSql)) {
+            using Kind = DdlCommand::Kind;
+            switch (ddl->kind) {
+            case Kind::CreateTable: CreateTable(ddl->def); break;
+            case Kind::CreateIndex: CreateIndex(ddl->table, ddl->index); break;
+            case Kind::DropIndex: DeleteIndex(ddl->table, ddl->index.name); break;
+            case Kind::DropTable: DeleteTable(ddl->table); break;
+            case Kind::AddColumn: AppendField(ddl->table, ddl->field); break;
+            case Kind::DropColumn: DeleteField(ddl->table, ddl->field.name); break;
+            }
+            m_impl->affected = 0;
+            return 0;
         }
-        m_impl->affected = 0;
-        return 0;
+        kept = &m_impl->Executed(jetSql, restricted);
     }
     sqlite3* db = m_impl->db;
-    const int versionBefore = m_impl->SchemaVersion();
+    // Only a statement other than a row write can change the structure.
+    const bool rowWrites = kept->rowWrites;
+    const int versionBefore = rowWrites ? 0 : m_impl->SchemaVersion();
     const sqlite3_int64 totalBefore = sqlite3_total_changes64(db);
     {
-        Statement& s = m_impl->Executed(jetSql);
+        Statement& s = *kept->statement;
         s.BindAll(m_impl->Converted(s, params));
         if (s.ReadOnly() && s.ColumnCount() > 0)
             throw Error(err::Other + 65, QStringLiteral("Cannot execute a select query."));
@@ -315,7 +410,7 @@ int Database::Execute(const QString& jetSql, const QVariantList& params)
         }
     }
     m_impl->affected = sqlite3_total_changes64(db) != totalBefore ? int(sqlite3_changes64(db)) : 0;
-    if (m_impl->SchemaVersion() != versionBefore) {
+    if (!rowWrites && m_impl->SchemaVersion() != versionBefore) {
         m_impl->Invalidate();
         if (!m_impl->options.readOnly) {
             Savepoint sp(db);
@@ -324,6 +419,24 @@ int Database::Execute(const QString& jetSql, const QVariantList& params)
         }
     }
     return m_impl->affected;
+}
+
+std::optional<QVariant> Database::QueryValue(const QString& jetSql, const QVariantList& params)
+{
+    m_impl->CheckOpen();
+    Impl::Kept& kept = m_impl->Executed(jetSql, ReadRestriction::Active(*this));
+    Statement& s = *kept.statement;
+    if (!s.ReadOnly() || s.ColumnCount() == 0)
+        throw Error(err::Other + 65, QStringLiteral("Cannot open an action query."));
+    s.BindAll(params);
+    ResetGuard g(s);
+    if (!s.Step())
+        return std::nullopt;
+    const QVariant stored = s.Column(0);
+    const QString declared = s.ColumnDecltype(0);
+    if (declared.isEmpty() || stored.isNull())
+        return stored;
+    return jet::FromStorage(stored, InferField(s.ColumnName(0), declared).type);
 }
 
 int Database::RecordsAffected() const
@@ -456,7 +569,7 @@ void Database::BeginTrans()
         throw Error(err::Other, QStringLiteral("A transaction is already in progress."));
     // IMMEDIATE: the write lock is taken (waiting the busy timeout) at the
     // start, so a later write in the transaction cannot fail on a snapshot.
-    Exec(m_impl->db, m_impl->options.readOnly ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+    m_impl->Run(m_impl->begin, m_impl->options.readOnly ? "BEGIN" : "BEGIN IMMEDIATE");
     m_impl->inTrans = true;
 }
 
@@ -466,7 +579,7 @@ void Database::CommitTrans()
     if (!m_impl->inTrans)
         Throw(err::NoTransaction);
     try {
-        Exec(m_impl->db, QStringLiteral("COMMIT"));
+        m_impl->Run(m_impl->commit, "COMMIT");
     } catch (...) {
         if (sqlite3_get_autocommit(m_impl->db))
             m_impl->inTrans = false;
@@ -483,7 +596,7 @@ void Database::Rollback()
     m_impl->ResetBusyStatements();
     m_impl->inTrans = false;
     if (!sqlite3_get_autocommit(m_impl->db))
-        Exec(m_impl->db, QStringLiteral("ROLLBACK"));
+        m_impl->Run(m_impl->rollback, "ROLLBACK");
     m_impl->Invalidate();
 }
 
@@ -522,6 +635,19 @@ QString Database::TranslateSql(const QString& jetSql) const
 sqlite3* Database::handle() const
 {
     return m_impl->db;
+}
+
+std::shared_ptr<Statement> Database::Prepared(const QString& sql)
+{
+    m_impl->CheckOpen();
+    if (ReadRestriction::Active(*this))
+        return std::make_shared<Statement>(m_impl->db, sql);
+    return m_impl->Prepared(sql);
+}
+
+std::shared_ptr<const TableDef> Database::SharedTableDef(const QString& table)
+{
+    return m_impl->GetShared(table);
 }
 
 Transaction::Transaction(Database& db) : m_db(db)

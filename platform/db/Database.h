@@ -15,6 +15,9 @@ struct sqlite3;
 namespace db {
 
 class Recordset;
+namespace detail {
+class Statement;
+}
 
 enum class RecordsetType { Table = 1, Dynaset = 2, Snapshot = 4 };
 
@@ -54,6 +57,11 @@ public:
     // optional '?' parameters bound in order. Returns the rows affected.
     int Execute(const QString& jetSql, const QVariantList& params = {});
     int RecordsAffected() const;
+    // Runs one Jet SELECT (prepared once and kept, as Execute's statements)
+    // and gives the first column of its first row, converted as a record
+    // set gives a column of its declared type; nullopt when there is no
+    // row. A statement that is no SELECT fails as OpenRecordset does.
+    std::optional<QVariant> QueryValue(const QString& jetSql, const QVariantList& params = {});
 
     // Tables in a stable order (by name, letter case ignored), with fields in
     // column order and their indexes.
@@ -97,6 +105,12 @@ public:
 
 private:
     Database();
+    // For record sets: the layer's own statements, kept for the connection
+    // by their text while its structure stays as it is (compiled afresh and
+    // not kept while a read restriction is in place).
+    std::shared_ptr<detail::Statement> Prepared(const QString& sql);
+    // The cached definition itself (err::TableNotFound), not a copy.
+    std::shared_ptr<const TableDef> SharedTableDef(const QString& table);
     struct Impl;
     std::unique_ptr<Impl> m_impl;
     friend class Recordset;

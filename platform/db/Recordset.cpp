@@ -360,23 +360,23 @@ struct Recordset::Impl {
     bool updatable = false;
     bool open = false;
     bool keyed = true;        // rows named by rowid in a key set; else stepped lazily
-    TableDef def;             // the base table of a keyed set
+    std::shared_ptr<const TableDef> table;   // the base table of a keyed set, as the connection caches it
     std::vector<Column> cols;
     QVariantList params;
 
     // Keyed sets.
-    QString keySql;           // rowids in the set's order
+    QString keySql;           // rowids in the set's order; empty: the table's in index order (KeySql)
     mutable std::vector<qint64> keys;
     mutable bool keysLoaded = false;
     mutable std::optional<qint64> detached;   // table type: the current row before the key set is read
     mutable bool firstPending = false;         // table type: on the first row, not yet looked up
-    mutable std::unordered_map<QString, std::unique_ptr<Statement>> statements;   // by SQL text
+    mutable std::unordered_map<QString, std::shared_ptr<Statement>> statements;   // by SQL text
     mutable std::unordered_map<qint64, int> posOf;
     mutable bool posValid = false;
     mutable std::unordered_map<qint64, QVariantList> cache;
     mutable std::unordered_set<qint64> gone;   // deleted under us
-    mutable std::unique_ptr<Statement> pageStmt;
-    mutable std::unique_ptr<Statement> rowStmt;
+    mutable std::shared_ptr<Statement> pageStmt;
+    mutable std::shared_ptr<Statement> rowStmt;
     QString indexName;
     QStringList indexFields;
 
@@ -418,7 +418,8 @@ struct Recordset::Impl {
     std::unique_ptr<Statement> findPage;
     std::unique_ptr<Statement> findAll;
 
-    mutable QHash<QString, int> fieldPos;   // by case-folded name, built at first use
+    mutable QHash<QString, int> fieldPos;   // by case-folded name, built when names are asked often
+    mutable int namesAsked = 0;
     std::optional<QVariantList> defaults;    // a new row's values, worked out once
     QHash<QByteArray, QString> insertSql;    // by which columns an AddNew set
 
@@ -432,14 +433,15 @@ struct Recordset::Impl {
 
     sqlite3* handle() const { return db->handle(); }
 
-    // Statements are prepared once per record set and kept; the few shapes
-    // an Update takes (which columns changed) stay well under the bound.
+    // Statements come prepared from the connection and stay with the
+    // record set; the few shapes an Update takes (which columns changed)
+    // stay well under the bound.
     Statement& Cached(const QString& sql) const
     {
         auto it = statements.find(sql);
         if (it != statements.end())
             return *it->second;
-        auto made = std::make_unique<Statement>(handle(), sql);   // a refusal leaves no empty slot
+        auto made = db->Prepared(sql);   // a refusal leaves no empty slot
         if (statements.size() >= 64)
             statements.clear();
         auto& slot = statements[sql];
@@ -447,20 +449,47 @@ struct Recordset::Impl {
         return *slot;
     }
 
+    static const TableDef& NoTable()
+    {
+        static const TableDef none;
+        return none;
+    }
+    const TableDef& Def() const { return table ? *table : NoTable(); }
+
     void Check() const
     {
         if (!open || !db || !db->IsOpen())
             Throw(err::ObjectClosed);
     }
 
-    QString Table() const { return QuoteId(def.name); }
+    QString Table() const { return QuoteId(Def().name); }
 
-    QString ColumnList() const
+    // The named columns, quoted, in one text built once per record set.
+    const QString& ColumnList() const
     {
-        QStringList list;
-        for (const Column& c : cols)
-            list << QuoteId(c.origin);
-        return list.join(QStringLiteral(", "));
+        if (columnList.isEmpty()) {
+            qsizetype size = 0;
+            for (const Column& c : cols)
+                size += c.origin.size() + 4;
+            columnList.reserve(size);
+            for (const Column& c : cols) {
+                if (!columnList.isEmpty())
+                    columnList += QLatin1String(", ");
+                if (c.origin.contains(QLatin1Char('"')))
+                    columnList += QuoteId(c.origin);
+                else
+                    columnList += QLatin1Char('"') + c.origin + QLatin1Char('"');
+            }
+        }
+        return columnList;
+    }
+    mutable QString columnList;
+
+    QString KeySql() const
+    {
+        if (!keySql.isEmpty())
+            return keySql;
+        return QStringLiteral("SELECT rowid FROM %1 ORDER BY %2").arg(Table(), OrderClause());
     }
 
     QString OrderClause() const
@@ -477,7 +506,8 @@ struct Recordset::Impl {
     void SetColumnsFromDef()
     {
         cols.clear();
-        for (const FieldDef& f : def.fields) {
+        columnList.clear();
+        for (const FieldDef& f : Def().fields) {
             Column c;
             c.name = c.origin = f.name;
             c.type = f.type;
@@ -491,7 +521,7 @@ struct Recordset::Impl {
 
     void LoadKeys() const
     {
-        Statement s(handle(), keySql);
+        Statement s(handle(), KeySql());
         s.BindAll(params);
         ResetGuard g(s);
         std::vector<qint64> loaded;
@@ -634,7 +664,7 @@ struct Recordset::Impl {
                 QString bare = t;
                 if (bare.size() > 1 && bare.startsWith(QLatin1Char('"')) && bare.endsWith(QLatin1Char('"')))
                     bare = bare.mid(1, bare.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
-                for (const FieldDef& f : def.fields)
+                for (const FieldDef& f : Def().fields)
                     if (f.name.compare(bare, Qt::CaseInsensitive) == 0)
                         term.notNull = f.required || f.autoIncrement || IsKeyField(f.name);
                 term.expr = t;
@@ -649,7 +679,7 @@ struct Recordset::Impl {
 
     bool IsKeyField(const QString& name) const
     {
-        const IndexDef* pk = def.primaryKey();
+        const IndexDef* pk = Def().primaryKey();
         if (!pk)
             return false;
         for (const QString& f : pk->fields)
@@ -1295,8 +1325,8 @@ struct Recordset::Impl {
             QStringList marks;
             for (int i = 1; i <= PageSize; ++i)
                 marks << QStringLiteral("?%1").arg(i);
-            pageStmt = std::make_unique<Statement>(
-                handle(), QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)").arg(ColumnList(), Table(), marks.join(QLatin1Char(','))));
+            pageStmt = db->Prepared(
+                QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)").arg(ColumnList(), Table(), marks.join(QLatin1Char(','))));
         }
         return *pageStmt;
     }
@@ -1304,7 +1334,7 @@ struct Recordset::Impl {
     std::optional<QVariantList> ReadRow(qint64 id) const
     {
         if (!rowStmt)
-            rowStmt = std::make_unique<Statement>(handle(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(ColumnList(), Table()));
+            rowStmt = db->Prepared(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(ColumnList(), Table()));
         ResetGuard g(*rowStmt);
         rowStmt->Bind(1, id);
         if (!rowStmt->Step())
@@ -1351,6 +1381,20 @@ struct Recordset::Impl {
         for (qint64 rid : ids)
             if (!seen.count(rid))
                 gone.insert(rid);
+    }
+
+    // The row a statement stands on, its columns from first on, kept as
+    // the row of id.
+    void Keep(qint64 id, const Statement& s, int first) const
+    {
+        if (cache.size() >= CacheLimit)
+            cache.clear();
+        QVariantList row;
+        row.reserve(int(cols.size()));
+        for (int i = first; i < first + int(cols.size()); ++i)
+            row << s.Column(i);
+        cache[id] = std::move(row);
+        gone.erase(id);
     }
 
     const QVariantList& CurrentRow() const
@@ -1405,6 +1449,21 @@ struct Recordset::Impl {
 
     int FieldPos(const QString& name) const
     {
+        // A record set opened for a look-up or two compares the names; one
+        // asked more often builds the map once.
+        if (fieldPos.isEmpty() && ++namesAsked <= 4) {
+            const QStringView bare = name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')) && name.size() >= 2
+                ? QStringView(name).mid(1, name.size() - 2)
+                : QStringView();
+            for (size_t i = 0; i < cols.size(); ++i)
+                if (cols[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                    return int(i);
+            if (!bare.isNull())
+                for (size_t i = 0; i < cols.size(); ++i)
+                    if (QStringView(cols[i].name).compare(bare, Qt::CaseInsensitive) == 0)
+                        return int(i);
+            return -1;
+        }
         if (fieldPos.isEmpty()) {
             for (size_t i = cols.size(); i-- > 0;)   // the first of equal names wins
                 fieldPos.insert(cols[i].name.toCaseFolded(), int(i));
@@ -1629,19 +1688,18 @@ void Recordset::Open(std::shared_ptr<Database> db, const QString& source, Record
     const bool readOnly = sqlite3_db_readonly(h, "main") == 1;
 
     if (!LooksLikeSql(source)) {
-        d.def = d.db->GetTableDef(source);
+        d.table = d.db->SharedTableDef(source);
         d.SetColumnsFromDef();
         d.keyed = true;
         d.updatable = !readOnly && type != RecordsetType::Snapshot;
         if (type != RecordsetType::Table) {
             // A dynaset on a table reads in primary-key order, as Jet's do.
-            if (const IndexDef* pk = d.def.primaryKey())
+            if (const IndexDef* pk = d.Def().primaryKey())
                 d.indexFields = pk->fields;
         }
-        d.keySql = QStringLiteral("SELECT rowid FROM %1 ORDER BY %2").arg(d.Table(), d.OrderClause());
+        d.keySql.clear();   // rowids in index order, rowid order for a table type without one
         if (type == RecordsetType::Table) {
             d.indexFields.clear();
-            d.keySql = QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(d.Table());
         } else {
             std::vector<Impl::Term> order;
             for (const QString& f : d.indexFields) {
@@ -1683,14 +1741,14 @@ void Recordset::Open(std::shared_ptr<Database> db, const QString& source, Record
             oneTable = false;   // e.g. an ORDER BY on a column alias
         }
         if (oneTable) {
-            d.def = d.db->GetTableDef(baseTable);
+            d.table = d.db->SharedTableDef(baseTable);
             d.keyed = true;
             d.keySql = keySql;
             for (int i = 0; i < full->ColumnCount(); ++i) {
                 Column c;
                 c.name = full->ColumnName(i);
                 c.origin = full->ColumnOrigin(i);
-                if (const FieldDef* f = d.def.field(c.origin)) {
+                if (const FieldDef* f = d.Def().field(c.origin)) {
                     c.type = f->type;
                     c.size = DefaultSize(f->type, f->size);
                     c.typed = true;
@@ -1984,7 +2042,7 @@ std::unique_ptr<Recordset> Recordset::Clone() const
     c.source = d.source;
     c.updatable = d.updatable;
     c.keyed = d.keyed;
-    c.def = d.def;
+    c.table = d.table;
     c.cols = d.cols;
     c.params = d.params;
     c.keySql = d.keySql;
@@ -2127,7 +2185,7 @@ void Recordset::AddNew()
         QVariantList values;
         for (const Column& c : d.cols) {
             QVariant v;
-            if (const FieldDef* f = d.def.field(c.origin)) {
+            if (const FieldDef* f = d.Def().field(c.origin)) {
                 if (f->defaultValue.isValid() && !f->defaultValue.isNull()) {
                     try {
                         v = jet::ToStorage(f->defaultValue, f->type);
@@ -2406,19 +2464,24 @@ void Recordset::SetIndex(const QString& indexName)
     d.Check();
     if (d.type != RecordsetType::Table)
         Throw(err::NotSupported);
-    const IndexDef* index = d.def.index(indexName);
+    const IndexDef* index = d.Def().index(indexName);
     if (!index)
         Throw(err::InvalidIndex, indexName);
     d.CancelEdit();
     d.indexName = index->name;
     d.indexFields = index->fields;
-    d.keySql = QStringLiteral("SELECT rowid FROM %1 ORDER BY %2").arg(d.Table(), d.OrderClause());
+    d.keySql.clear();
     d.Position();
 }
 
 QString Recordset::Index() const
 {
     return m_impl->indexName;
+}
+
+QStringList Recordset::IndexFields() const
+{
+    return m_impl->indexName.isEmpty() ? QStringList() : m_impl->indexFields;
 }
 
 void Recordset::Seek(const QString& op, const QVariant& key)
@@ -2449,7 +2512,7 @@ void Recordset::Seek(const QString& op, const QVariantList& keys)
         const QString f = d.indexFields.at(i);
         const bool isDesc = f.startsWith(QLatin1Char('-'));
         const QString name = isDesc ? f.mid(1) : f;
-        const FieldDef* fd = d.def.field(name);
+        const FieldDef* fd = d.Def().field(name);
         if (!fd)
             Throw(err::FieldNotFound);
         cols << QuoteId(fd->name);
@@ -2494,7 +2557,8 @@ void Recordset::Seek(const QString& op, const QVariantList& keys)
         parts << QStringLiteral("rowid DESC");
         order = parts.join(QStringLiteral(", "));
     }
-    const QString sql = QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3 LIMIT 1").arg(d.Table(), where, order);
+    // The found row is read with its key, in the same step.
+    const QString sql = QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT 1").arg(d.ColumnList(), d.Table(), where, order);
     Statement& s = d.Cached(sql);
     ResetGuard g(s);
     s.BindAll(binds);
@@ -2510,6 +2574,7 @@ void Recordset::Seek(const QString& op, const QVariantList& keys)
     }
     const qint64 id = s.ColumnInt(0);
     d.noMatch = false;
+    d.Keep(id, s, 1);
     if (d.keysLoaded) {
         const int p = d.PosOf(id);
         if (p >= 0) {

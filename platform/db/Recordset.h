@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 
@@ -78,6 +79,8 @@ public:
     // Table-type only.
     void SetIndex(const QString& indexName);     // err::InvalidIndex
     QString Index() const;
+    // The current index's fields in order, "-" before a descending one.
+    QStringList IndexFields() const;
     // op is "=", ">=", ">", "<=" or "<"; one key value per index field
     // (fewer matches on a prefix).
     void Seek(const QString& op, const QVariantList& keys);
