@@ -2,6 +2,7 @@
 
 #include "common/Session.h"
 #include "db/Database.h"
+#include "db/JetValue.h"
 #include "db/Recordset.h"
 
 #include <cmath>
@@ -35,28 +36,25 @@ bool isNumeric(db::FieldType t)
 
 // The key text in the form of the key column; false when the text cannot be
 // a value of that column (no row can then have it).
-bool keyValue(db::Recordset& rs, const QString& key, QVariant* out)
+bool keyValue(db::FieldType type, const QString& key, QVariant* out)
 {
-    const QStringList fields = rs.IndexFields();
-    if (fields.isEmpty())
-        return false;
-    QString name = fields.first();
-    if (name.startsWith(QLatin1Char('-')))
-        name.remove(0, 1);
-    const int pos = rs.FieldIndex(name);
-    if (pos < 0)
-        return false;
-    const db::FieldType type = rs.FieldTypeAt(pos);
     if (isNumeric(type)) {
         bool ok = false;
-        const double d = key.trimmed().toDouble(&ok);
+        const QString t = key.trimmed();
+        const bool fraction = type == db::FieldType::Single || type == db::FieldType::Double
+            || type == db::FieldType::Currency;
+        const qint64 whole = t.toLongLong(&ok);   // the common case, without the parse of a double
+        if (ok && !fraction) {
+            *out = whole;
+            return true;
+        }
+        const double d = t.toDouble(&ok);
         if (!ok)
             return false;
-        if (type == db::FieldType::Single || type == db::FieldType::Double
-            || type == db::FieldType::Currency) {
+        if (fraction) {
             *out = d;
         } else {
-            if (d != std::floor(d))
+            if (d != std::floor(d) || std::fabs(d) >= 9.2e18)   // no whole number of the column
                 return false;
             *out = qint64(d);
         }
@@ -66,23 +64,48 @@ bool keyValue(db::Recordset& rs, const QString& key, QVariant* out)
     return true;
 }
 
+QString bracketed(const QString& name)
+{
+    return QLatin1Char('[') + name + QLatin1Char(']');
+}
+
 } // namespace
 
 QString LookupFieldValue(db::Database& database, const QString& table, const QString& key,
                          int column)
 {
+    // One column of one row, read by the key alone: the statement is kept
+    // by the connection, so a look-up costs about one read of SQLite's.
     QString result;
     try {
-        auto rs = database.OpenRecordset(table, db::RecordsetType::Table);
-        rs->SetIndex(QStringLiteral("PrimaryKey"));
-        QVariant k;
-        if (keyValue(*rs, key, &k)) {
-            rs->Seek(QStringLiteral("="), k);
-            if (!rs->NoMatch() && column >= 0 && column < rs->FieldCount()
-                && !rs->Value(column).isNull())
-                result = rs->Text(column);
+        const auto def = database.SharedDef(table);
+        const db::IndexDef* pk = def->index(QStringLiteral("PrimaryKey"));
+        if (pk && !pk->fields.isEmpty() && column >= 0 && column < int(def->fields.size())) {
+            QString name = pk->fields.first();
+            if (name.startsWith(QLatin1Char('-')))
+                name.remove(0, 1);
+            const int pos = def->fieldIndex(name);
+            QVariant k;
+            if (pos >= 0 && keyValue(def->fields[size_t(pos)].type, key, &k)) {
+                const db::FieldDef& keyField = def->fields[size_t(pos)];
+                const db::FieldDef& wanted = def->fields[size_t(column)];
+                // A key of several fields: the first row in the index's
+                // order among those the first field matches.
+                QStringList order;
+                if (pk->fields.size() > 1 || !(pk->unique || pk->primary)) {
+                    for (const QString& f : pk->fields)
+                        order << (f.startsWith(QLatin1Char('-')) ? bracketed(f.mid(1)) + QStringLiteral(" DESC")
+                                                                  : bracketed(f));
+                }
+                const QString sql = QStringLiteral("SELECT ") + bracketed(wanted.name) + QStringLiteral(" FROM ")
+                    + bracketed(def->name) + QStringLiteral(" WHERE ") + bracketed(keyField.name)
+                    + QStringLiteral(" = ?")
+                    + (order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")));
+                const auto stored = database.QueryValue(sql, {db::jet::ToStorage(k, keyField.type)});
+                if (stored && !stored->isNull())
+                    result = db::jet::ToJetText(db::jet::FromStorage(*stored, wanted.type), wanted.type);
+            }
         }
-        rs->Close();
     } catch (...) {
         result.clear();
     }

@@ -31,7 +31,7 @@ struct Database::Impl {
     int cachedVersion = -1;
     // By lower-case name, valid for cachedVersion; shared with the record
     // sets that read them, so a look-up copies nothing.
-    QHash<QString, std::shared_ptr<const TableDef>> defs;
+    QHash<QString, std::shared_ptr<const CachedTable>> defs;
     // The statements Execute ran last, by their Jet text: a loop that runs
     // one INSERT or UPDATE per row prepares it (and the table's checks)
     // once, not once a row. A change of structure empties it.
@@ -41,7 +41,7 @@ struct Database::Impl {
         bool rowWrites = false;   // INSERT, UPDATE or DELETE: cannot change the structure
     };
     std::list<Kept> executed;
-    static constexpr std::size_t kExecutedKept = 16;
+    static constexpr std::size_t kExecutedKept = 64;
     Kept unkept;   // Execute's statement under a read restriction
     // BEGIN IMMEDIATE, COMMIT, ROLLBACK: prepared once for the connection.
     std::unique_ptr<Statement> begin, commit, rollback;
@@ -101,15 +101,15 @@ struct Database::Impl {
         }
     }
 
-    std::shared_ptr<Statement> Prepared(const QString& sql)
+    std::shared_ptr<Statement> Prepared(const QString& key, const std::function<QString()>& sql)
     {
-        auto it = prepared.constFind(sql);
+        auto it = prepared.constFind(key);
         if (it != prepared.constEnd())
             return *it;
-        auto made = std::make_shared<Statement>(db, sql);   // a refusal keeps no slot
+        auto made = std::make_shared<Statement>(db, sql());   // a refusal keeps no slot
         if (prepared.size() >= kPreparedKept)
             prepared.clear();
-        prepared.insert(sql, made);
+        prepared.insert(key, made);
         return made;
     }
 
@@ -203,7 +203,7 @@ struct Database::Impl {
     // a change of structure by any connection (another program's too)
     // moves the schema version, and then the definitions and the kept
     // statements go.
-    std::shared_ptr<const TableDef> FindShared(const QString& table)
+    std::shared_ptr<const CachedTable> FindShared(const QString& table)
     {
         CheckOpen();
         const int version = SchemaVersion();
@@ -222,25 +222,30 @@ struct Database::Impl {
         auto def = LoadTableDef(db, table);
         if (!def)
             return nullptr;
-        auto shared = std::make_shared<const TableDef>(std::move(*def));
-        defs.insert(key, shared);
-        return shared;
+        auto cached = std::make_shared<CachedTable>();
+        QStringList quoted;
+        for (const FieldDef& f : def->fields)
+            quoted << QuoteId(f.name);
+        cached->quotedColumns = quoted.join(QStringLiteral(", "));
+        cached->def = std::move(*def);
+        defs.insert(key, cached);
+        return cached;
     }
     std::optional<TableDef> Find(const QString& table)
     {
-        auto def = FindShared(table);
-        if (!def)
+        auto cached = FindShared(table);
+        if (!cached)
             return std::nullopt;
-        return *def;
+        return cached->def;
     }
-    std::shared_ptr<const TableDef> GetShared(const QString& table)
+    std::shared_ptr<const CachedTable> GetShared(const QString& table)
     {
-        auto def = FindShared(table);
-        if (!def)
+        auto cached = FindShared(table);
+        if (!cached)
             Throw(err::TableNotFound, table);
-        return def;
+        return cached;
     }
-    TableDef Get(const QString& table) { return *GetShared(table); }
+    TableDef Get(const QString& table) { return GetShared(table)->def; }
     void ResetBusyStatements()
     {
         for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s))
@@ -432,11 +437,7 @@ std::optional<QVariant> Database::QueryValue(const QString& jetSql, const QVaria
     ResetGuard g(s);
     if (!s.Step())
         return std::nullopt;
-    const QVariant stored = s.Column(0);
-    const QString declared = s.ColumnDecltype(0);
-    if (declared.isEmpty() || stored.isNull())
-        return stored;
-    return jet::FromStorage(stored, InferField(s.ColumnName(0), declared).type);
+    return s.Column(0);
 }
 
 int Database::RecordsAffected() const
@@ -461,6 +462,12 @@ std::optional<TableDef> Database::FindTableDef(const QString& table) const
 TableDef Database::GetTableDef(const QString& table) const
 {
     return m_impl->Get(table);
+}
+
+std::shared_ptr<const TableDef> Database::SharedDef(const QString& table) const
+{
+    auto cached = m_impl->GetShared(table);
+    return std::shared_ptr<const TableDef>(cached, &cached->def);
 }
 
 bool Database::TableExists(const QString& table) const
@@ -639,13 +646,18 @@ sqlite3* Database::handle() const
 
 std::shared_ptr<Statement> Database::Prepared(const QString& sql)
 {
-    m_impl->CheckOpen();
-    if (ReadRestriction::Active(*this))
-        return std::make_shared<Statement>(m_impl->db, sql);
-    return m_impl->Prepared(sql);
+    return Prepared(sql, [&] { return sql; });
 }
 
-std::shared_ptr<const TableDef> Database::SharedTableDef(const QString& table)
+std::shared_ptr<Statement> Database::Prepared(const QString& key, const std::function<QString()>& sql)
+{
+    m_impl->CheckOpen();
+    if (ReadRestriction::Active(*this))
+        return std::make_shared<Statement>(m_impl->db, sql());
+    return m_impl->Prepared(key, sql);
+}
+
+std::shared_ptr<const Database::CachedTable> Database::CachedTableDef(const QString& table)
 {
     return m_impl->GetShared(table);
 }

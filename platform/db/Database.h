@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -58,9 +59,10 @@ public:
     int Execute(const QString& jetSql, const QVariantList& params = {});
     int RecordsAffected() const;
     // Runs one Jet SELECT (prepared once and kept, as Execute's statements)
-    // and gives the first column of its first row, converted as a record
-    // set gives a column of its declared type; nullopt when there is no
-    // row. A statement that is no SELECT fails as OpenRecordset does.
+    // and gives the first column of its first row as stored (qint64,
+    // double, QString, QByteArray or Null; jet::FromStorage gives a
+    // column's own form); nullopt when there is no row. A statement that
+    // is no SELECT fails as OpenRecordset does.
     std::optional<QVariant> QueryValue(const QString& jetSql, const QVariantList& params = {});
 
     // Tables in a stable order (by name, letter case ignored), with fields in
@@ -68,6 +70,10 @@ public:
     std::vector<TableDef> TableDefs() const;
     std::optional<TableDef> FindTableDef(const QString& table) const;
     TableDef GetTableDef(const QString& table) const; // err::TableNotFound
+    // The same without a copy: the connection's cached definition, which
+    // stays as it is for as long as it is held (a change of structure
+    // makes a new one).
+    std::shared_ptr<const TableDef> SharedDef(const QString& table) const;
     bool TableExists(const QString& table) const;
 
     void CreateTable(const TableDef& def);
@@ -109,8 +115,16 @@ private:
     // by their text while its structure stays as it is (compiled afresh and
     // not kept while a read restriction is in place).
     std::shared_ptr<detail::Statement> Prepared(const QString& sql);
-    // The cached definition itself (err::TableNotFound), not a copy.
-    std::shared_ptr<const TableDef> SharedTableDef(const QString& table);
+    // The same kept under a key of the caller's own; sql() makes the text
+    // only when the statement is not kept yet.
+    std::shared_ptr<detail::Statement> Prepared(const QString& key, const std::function<QString()>& sql);
+    // The cached definition itself (err::TableNotFound), not a copy, with
+    // its columns' quoted names in one text.
+    struct CachedTable {
+        TableDef def;
+        QString quotedColumns;   // "A", "B", ... in column order
+    };
+    std::shared_ptr<const CachedTable> CachedTableDef(const QString& table);
     struct Impl;
     std::unique_ptr<Impl> m_impl;
     friend class Recordset;

@@ -360,7 +360,8 @@ struct Recordset::Impl {
     bool updatable = false;
     bool open = false;
     bool keyed = true;        // rows named by rowid in a key set; else stepped lazily
-    std::shared_ptr<const TableDef> table;   // the base table of a keyed set, as the connection caches it
+    std::shared_ptr<const Database::CachedTable> table;   // the base table of a keyed set, as the connection caches it
+    bool wholeTable = false;   // cols are the table's own, in column order
     std::vector<Column> cols;
     QVariantList params;
 
@@ -449,12 +450,29 @@ struct Recordset::Impl {
         return *slot;
     }
 
+    // A statement kept under a key of the caller's own (not its text),
+    // so the text is made only when neither the record set nor the
+    // connection holds it yet.
+    template <typename MakeText>
+    Statement& Keyed(const QString& key, MakeText&& makeText) const
+    {
+        auto it = statements.find(key);
+        if (it != statements.end())
+            return *it->second;
+        auto made = db->Prepared(key, makeText);
+        if (statements.size() >= 64)
+            statements.clear();
+        auto& slot = statements[key];
+        slot = std::move(made);
+        return *slot;
+    }
+
     static const TableDef& NoTable()
     {
         static const TableDef none;
         return none;
     }
-    const TableDef& Def() const { return table ? *table : NoTable(); }
+    const TableDef& Def() const { return table ? table->def : NoTable(); }
 
     void Check() const
     {
@@ -467,6 +485,8 @@ struct Recordset::Impl {
     // The named columns, quoted, in one text built once per record set.
     const QString& ColumnList() const
     {
+        if (wholeTable && table)
+            return table->quotedColumns;
         if (columnList.isEmpty()) {
             qsizetype size = 0;
             for (const Column& c : cols)
@@ -507,6 +527,8 @@ struct Recordset::Impl {
     {
         cols.clear();
         columnList.clear();
+        wholeTable = true;
+        cols.reserve(Def().fields.size());
         for (const FieldDef& f : Def().fields) {
             Column c;
             c.name = c.origin = f.name;
@@ -1688,7 +1710,7 @@ void Recordset::Open(std::shared_ptr<Database> db, const QString& source, Record
     const bool readOnly = sqlite3_db_readonly(h, "main") == 1;
 
     if (!LooksLikeSql(source)) {
-        d.table = d.db->SharedTableDef(source);
+        d.table = d.db->CachedTableDef(source);
         d.SetColumnsFromDef();
         d.keyed = true;
         d.updatable = !readOnly && type != RecordsetType::Snapshot;
@@ -1741,7 +1763,7 @@ void Recordset::Open(std::shared_ptr<Database> db, const QString& source, Record
             oneTable = false;   // e.g. an ORDER BY on a column alias
         }
         if (oneTable) {
-            d.table = d.db->SharedTableDef(baseTable);
+            d.table = d.db->CachedTableDef(baseTable);
             d.keyed = true;
             d.keySql = keySql;
             for (int i = 0; i < full->ColumnCount(); ++i) {
@@ -2043,6 +2065,7 @@ std::unique_ptr<Recordset> Recordset::Clone() const
     c.updatable = d.updatable;
     c.keyed = d.keyed;
     c.table = d.table;
+    c.wholeTable = d.wholeTable;
     c.cols = d.cols;
     c.params = d.params;
     c.keySql = d.keySql;
@@ -2505,63 +2528,86 @@ void Recordset::Seek(const QString& op, const QVariantList& keys)
     if ((!eq && !after && !before) || keys.isEmpty() || keys.size() > d.indexFields.size())
         Throw(err::InvalidArgument);
 
-    QStringList cols;
-    QList<bool> desc;
+    // The key values in storage form, each once, in index order.
     QVariantList values;
+    values.reserve(keys.size());
     for (int i = 0; i < keys.size(); ++i) {
-        const QString f = d.indexFields.at(i);
-        const bool isDesc = f.startsWith(QLatin1Char('-'));
-        const QString name = isDesc ? f.mid(1) : f;
-        const FieldDef* fd = d.Def().field(name);
+        const QString& f = d.indexFields.at(i);
+        const FieldDef* fd = d.Def().field(f.startsWith(QLatin1Char('-')) ? f.mid(1) : f);
         if (!fd)
             Throw(err::FieldNotFound);
-        cols << QuoteId(fd->name);
-        desc << isDesc;
         values << jet::ToStorage(keys.at(i), fd->type);
     }
 
     // Rows in index order; "at or after" the key is lexicographic over the
-    // given fields, each in its own direction.
-    QString where;
-    QVariantList binds;
+    // given fields, each in its own direction. The statement of one index,
+    // comparison and number of keys is kept; its text is made only once.
+    // Values are bound in the order this list gives them.
+    QList<int> order;
     if (eq) {
-        QStringList parts;
-        for (int i = 0; i < cols.size(); ++i) {
-            parts << cols.at(i) + QStringLiteral(" = ?");
-            binds << values.at(i);
-        }
-        where = parts.join(QStringLiteral(" AND "));
+        for (int i = 0; i < keys.size(); ++i)
+            order << i;
     } else {
-        std::function<QString(int)> build = [&](int i) -> QString {
-            const bool forward = after != desc.at(i);   // the comparison in SQLite's terms
-            const bool last = i == cols.size() - 1;
-            QString cmp = forward ? QStringLiteral(">") : QStringLiteral("<");
-            if (last && !strict)
-                cmp += QLatin1Char('=');
-            binds << values.at(i);
-            QString s = QStringLiteral("%1 %2 ?").arg(cols.at(i), cmp);
-            if (last)
-                return s;
-            binds << values.at(i);
-            return QStringLiteral("(%1 OR (%2 = ? AND %3))").arg(s, cols.at(i), build(i + 1));
-        };
-        where = build(0);
-    }
-    QString order = d.OrderClause();
-    if (before) {
-        QStringList parts;
-        for (const QString& f : d.indexFields) {
-            const bool isDesc = f.startsWith(QLatin1Char('-'));
-            parts << QuoteId(isDesc ? f.mid(1) : f) + (isDesc ? QString() : QStringLiteral(" DESC"));
+        for (int i = 0; i < keys.size(); ++i) {
+            order << i;
+            if (i < keys.size() - 1)
+                order << i;
         }
-        parts << QStringLiteral("rowid DESC");
-        order = parts.join(QStringLiteral(", "));
     }
-    // The found row is read with its key, in the same step.
-    const QString sql = QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT 1").arg(d.ColumnList(), d.Table(), where, order);
-    Statement& s = d.Cached(sql);
+    QString key = QStringLiteral("\x01seek\x01");
+    key += d.Def().name;
+    key += QLatin1Char('\x01');
+    key += d.indexFields.join(QLatin1Char('\x02'));
+    key += QLatin1Char('\x01');
+    key += o;
+    key += QLatin1Char('\x01');
+    key += QString::number(keys.size());
+    key += d.wholeTable ? QStringLiteral("\x01*") : QLatin1Char('\x01') + d.ColumnList();
+    Statement& s = d.Keyed(key, [&] {
+        QStringList cols;
+        QList<bool> desc;
+        for (int i = 0; i < keys.size(); ++i) {
+            const QString& f = d.indexFields.at(i);
+            const bool isDesc = f.startsWith(QLatin1Char('-'));
+            cols << QuoteId(d.Def().field(isDesc ? f.mid(1) : f)->name);
+            desc << isDesc;
+        }
+        QString where;
+        if (eq) {
+            QStringList parts;
+            for (int i = 0; i < cols.size(); ++i)
+                parts << cols.at(i) + QStringLiteral(" = ?");
+            where = parts.join(QStringLiteral(" AND "));
+        } else {
+            std::function<QString(int)> build = [&](int i) -> QString {
+                const bool forward = after != desc.at(i);   // the comparison in SQLite's terms
+                const bool last = i == cols.size() - 1;
+                QString cmp = forward ? QStringLiteral(">") : QStringLiteral("<");
+                if (last && !strict)
+                    cmp += QLatin1Char('=');
+                QString c = QStringLiteral("%1 %2 ?").arg(cols.at(i), cmp);
+                if (last)
+                    return c;
+                return QStringLiteral("(%1 OR (%2 = ? AND %3))").arg(c, cols.at(i), build(i + 1));
+            };
+            where = build(0);
+        }
+        QString orderBy = d.OrderClause();
+        if (before) {
+            QStringList parts;
+            for (const QString& f : d.indexFields) {
+                const bool isDesc = f.startsWith(QLatin1Char('-'));
+                parts << QuoteId(isDesc ? f.mid(1) : f) + (isDesc ? QString() : QStringLiteral(" DESC"));
+            }
+            parts << QStringLiteral("rowid DESC");
+            orderBy = parts.join(QStringLiteral(", "));
+        }
+        // The found row is read with its key, in the same step.
+        return QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT 1").arg(d.ColumnList(), d.Table(), where, orderBy);
+    });
     ResetGuard g(s);
-    s.BindAll(binds);
+    for (int i = 0; i < order.size(); ++i)
+        s.Bind(i + 1, values.at(order.at(i)));
     d.CancelEdit();
     d.currentDeleted = false;
     d.firstPending = false;
