@@ -407,7 +407,7 @@ struct Recordset::Impl {
     qint64 deletedId = 0;
 
     // Lazy sets (several tables, groups, ...).
-    mutable std::unique_ptr<Statement> lazy;
+    mutable std::shared_ptr<Statement> lazy;   // this record set's own
     mutable std::vector<QVariantList> rows;
     mutable bool lazyDone = false;
 
@@ -722,8 +722,7 @@ struct Recordset::Impl {
             list << QuoteId(c.origin) + QStringLiteral(" AS ") + QuoteId(c.name);
         const QString sql = QStringLiteral("SELECT %1 %2").arg(list.join(QStringLiteral(", ")), fromWhere);
         try {
-            Statement probe(handle(), sql);
-            if (probe.ParameterCount() != paramCount)
+            if (db->Prepared(sql)->ParameterCount() != paramCount)
                 return false;
         } catch (const Error&) {
             return false;
@@ -738,6 +737,15 @@ struct Recordset::Impl {
     }
 
     static constexpr int KeyPage = 64;
+
+    // The key set's own columns of subSql: the rowid and the order values.
+    QString KeyColumns() const
+    {
+        QString list = QStringLiteral("orvane_rid");
+        for (size_t i = 0; i < terms.size(); ++i)
+            list += QStringLiteral(", orvane_k%1").arg(i + 1);
+        return list;
+    }
     static constexpr int WindowLimit = 2048;   // keys held before the far end is let go
 
     QString OrderBy(bool forward) const
@@ -818,8 +826,10 @@ struct Recordset::Impl {
 
     // Up to limit keys from the set, after or before a window entry (none:
     // from the set's start or end), with an extra condition (a find's).
+    // With keepRows (a find's one row) the rows' columns are read in the
+    // same step and kept; else only the keys are read.
     std::vector<KeyRow> ReadKeys(const KeyRow* from, bool forward, int limit, const QString& extra = {},
-                                 const QVariantList& extraBinds = {}) const
+                                 const QVariantList& extraBinds = {}, bool keepRows = false) const
     {
         std::vector<Segment> segments = from ? After(from->sort, from->id, forward) : std::vector<Segment>{Segment{}};
         std::vector<KeyRow> out;
@@ -834,8 +844,9 @@ struct Recordset::Impl {
             binds += extraBinds;
             binds += seg.binds;
             binds << limit - int(out.size());
-            const QString sql = QStringLiteral("SELECT * FROM (%1)%2 ORDER BY %3 LIMIT ?")
-                                    .arg(subSql, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")),
+            const QString sql = QStringLiteral("SELECT %1 FROM (%2)%3 ORDER BY %4 LIMIT ?")
+                                    .arg(keepRows ? QStringLiteral("*") : KeyColumns(), subSql,
+                                         where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")),
                                          OrderBy(forward));
             Statement& s = Cached(sql);
             ResetGuard g(s);
@@ -845,6 +856,8 @@ struct Recordset::Impl {
                 k.id = s.ColumnInt(0);
                 for (int i = 1; i <= n; ++i)
                     k.sort << s.Column(i);
+                if (keepRows)
+                    Keep(k.id, s, 1 + n);
                 out.push_back(std::move(k));
             }
             if (int(out.size()) >= limit)
@@ -857,7 +870,7 @@ struct Recordset::Impl {
     {
         QVariantList binds = params;
         binds << id;
-        Statement& s = Cached(QStringLiteral("SELECT * FROM (%1) WHERE orvane_rid = ?").arg(subSql));
+        Statement& s = Cached(QStringLiteral("SELECT %1 FROM (%2) WHERE orvane_rid = ?").arg(KeyColumns(), subSql));
         ResetGuard g(s);
         s.BindAll(binds);
         if (!s.Step())
@@ -1064,7 +1077,7 @@ struct Recordset::Impl {
     {
         QVariantList binds = params;
         binds << KeyPage << position;
-        Statement& s = Cached(QStringLiteral("SELECT * FROM (%1) ORDER BY %2 LIMIT ? OFFSET ?").arg(subSql, OrderBy(true)));
+        Statement& s = Cached(QStringLiteral("SELECT %1 FROM (%2) ORDER BY %3 LIMIT ? OFFSET ?").arg(KeyColumns(), subSql, OrderBy(true)));
         std::vector<KeyRow> page;
         {
             ResetGuard g(s);
@@ -1202,7 +1215,7 @@ struct Recordset::Impl {
             }
         }
         const Shaped shaped = ShapeOf(expr);
-        const auto hit = ReadKeys(from ? &*from : nullptr, forward, 1, shaped.sql, shaped.values);
+        const auto hit = ReadKeys(from ? &*from : nullptr, forward, 1, shaped.sql, shaped.values, true);
         const int p = hit.empty() ? -1 : PosOf(hit.front().id);
         // Rows read into the window stay members after an edit takes them
         // out of the filter: the window ahead of the search is asked too.
@@ -1739,12 +1752,15 @@ void Recordset::Open(std::shared_ptr<Database> db, const QString& source, Record
     if (type == RecordsetType::Table)
         Throw(err::NotSupported);
     const QString sql = jet::TranslateStatement(source);
-    auto full = std::make_unique<Statement>(h, sql);
+    const Shape shape = ScanSelect(sql);
+    // A statement that may read one table's rows as they are only tells
+    // its columns here, so the connection's kept one serves; any other
+    // is stepped by this record set alone.
+    std::shared_ptr<Statement> full = shape.singleTable ? d.db->Prepared(sql) : std::make_shared<Statement>(h, sql);
     if (!full->ReadOnly() || full->ColumnCount() == 0)
         throw Error(err::Other + 65, QStringLiteral("Cannot open an action query."));
     full->BindAll(params);
 
-    const Shape shape = ScanSelect(sql);
     QString baseTable;
     bool oneTable = shape.singleTable;
     for (int i = 0; i < full->ColumnCount() && oneTable; ++i) {
@@ -1756,8 +1772,7 @@ void Recordset::Open(std::shared_ptr<Database> db, const QString& source, Record
     if (oneTable && !baseTable.isEmpty()) {
         const QString keySql = QStringLiteral("SELECT rowid ") + sql.mid(shape.fromPos);
         try {
-            Statement probe(h, keySql);
-            if (probe.ParameterCount() != full->ParameterCount())
+            if (d.db->Prepared(keySql)->ParameterCount() != full->ParameterCount())
                 oneTable = false;
         } catch (const Error&) {
             oneTable = false;   // e.g. an ORDER BY on a column alias
@@ -1814,7 +1829,12 @@ void Recordset::Open(std::shared_ptr<Database> db, const QString& source, Record
         }
         d.cols.push_back(c);
     }
-    d.lazy = std::move(full);
+    if (shape.singleTable) {
+        d.lazy = std::make_shared<Statement>(h, sql);
+        d.lazy->BindAll(params);
+    } else {
+        d.lazy = std::move(full);
+    }
     d.open = true;
     d.Position();
 }
@@ -2101,7 +2121,7 @@ std::unique_ptr<Recordset> Recordset::Clone() const
         d.FetchUntil(INT_MAX - 1);
         c.rows = d.rows;
         c.lazyDone = true;
-        c.lazy = std::make_unique<Statement>(d.handle(), d.lazy->sql());
+        c.lazy = std::make_shared<Statement>(d.handle(), d.lazy->sql());
         c.lazy->BindAll(d.params);
     }
     c.GoTo(0);
