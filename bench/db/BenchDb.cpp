@@ -277,6 +277,19 @@ void FindOnOpen(benchmark::State& state, int rows)
     }
 }
 
+void SeekOnOpen(benchmark::State& state, int rows)
+{
+    auto d = Layer(rows);
+    auto rs = d->OpenRecordset(QStringLiteral("Current_Requests"), db::RecordsetType::Table);
+    rs->SetIndex(QStringLiteral("PrimaryKey"));
+    std::mt19937 random(9);
+    std::uniform_int_distribution<int> key(1, rows);
+    for (auto _ : state) {
+        rs->Seek(QStringLiteral("="), key(random));
+        ReadLayerRow(*rs);
+    }
+}
+
 void Lookup(benchmark::State& state, int rows)
 {
     auto d = Layer(rows);
@@ -572,6 +585,8 @@ void Register()
         RegisterBenchmark(("open+FindFirst key/raw/" + n).c_str(), PointReadRaw, rows, true)->Unit(benchmark::kMicrosecond);
         RegisterBenchmark(("FindFirst on open/layer/" + n).c_str(), FindOnOpen, rows)->Unit(benchmark::kMicrosecond);
         RegisterBenchmark(("FindFirst on open/raw/" + n).c_str(), PointReadRaw, rows, false)->Unit(benchmark::kMicrosecond);
+        RegisterBenchmark(("Seek on open/layer/" + n).c_str(), SeekOnOpen, rows)->Unit(benchmark::kMicrosecond);
+        RegisterBenchmark(("Seek on open/raw/" + n).c_str(), PointReadRaw, rows, false)->Unit(benchmark::kMicrosecond);
         RegisterBenchmark(("LookupFieldValue/layer/" + n).c_str(), Lookup, rows)->Unit(benchmark::kMicrosecond);
         RegisterBenchmark(("LookupFieldValue/raw/" + n).c_str(), LookupRaw, rows)->Unit(benchmark::kMicrosecond);
         RegisterBenchmark(("GetNextNumber/layer/" + n).c_str(), NextNumber, rows)->Unit(benchmark::kMicrosecond);
