@@ -48,6 +48,8 @@ TEST_F(LookupsTest, LookupFieldValue)
         {"Current_Requests", " 42 ", 7, "No mail"},
         {"Current_Requests", "abc", 7, ""},
         {"Current_Requests", "42.5", 7, ""},
+        {"Current_Requests", "4.2e1", 7, "No mail"},               // any number form
+        {"Current_Requests", "99999999999999999999", 7, ""},       // beyond any whole number
         {"No_Such_Table", "P1", 1, ""},
     };
     for (const Case& c : cases)
@@ -97,4 +99,55 @@ TEST_F(LookupsTest, DropDownOfMissingTableFailsWithTheEngineText)
               "An error occurred trying to setup drop down lists for current table: "
               "No_Such_Table (Field: Priority).\n\n"
                   + v.errorText);
+}
+
+TEST_F(LookupsTest, KeyOfSeveralFieldsGivesTheFirstRowInTheIndexOrder)
+{
+    db::TableDef t;
+    t.name = "Shift_Rota";
+    db::FieldDef team, week, person;
+    team.name = "Team";
+    team.size = 10;
+    week.name = "Week";
+    week.type = db::FieldType::Long;
+    person.name = "Person";
+    person.size = 30;
+    t.fields = {team, week, person};
+    db::IndexDef pk;
+    pk.name = "PrimaryKey";
+    pk.primary = pk.unique = true;
+    pk.fields = {"Team", "-Week"};   // the latest week first
+    t.indexes = {pk};
+    m_db->CreateTable(t);
+    m_db->Execute("INSERT INTO Shift_Rota VALUES ('Desk', 1, 'Ann')");
+    m_db->Execute("INSERT INTO Shift_Rota VALUES ('Desk', 3, 'Cal')");
+    m_db->Execute("INSERT INTO Shift_Rota VALUES ('Desk', 2, 'Bea')");
+    m_db->Execute("INSERT INTO Shift_Rota VALUES ('Lab', 9, 'Dov')");
+    EXPECT_EQ(LookupFieldValue("Shift_Rota", "Desk", 2), "Cal");
+    EXPECT_EQ(LookupFieldValue("Shift_Rota", "desk", 1), "3");
+    EXPECT_EQ(LookupFieldValue("Shift_Rota", "Lab", 2), "Dov");
+    EXPECT_EQ(LookupFieldValue("Shift_Rota", "Ops", 2), "");
+}
+
+TEST_F(LookupsTest, LookupFollowsChangesOfStructureByAnyConnection)
+{
+    EXPECT_EQ(LookupFieldValue("Priority", "P2", 1), "High");
+    EXPECT_EQ(LookupFieldValue("Priority", "P2", 2), "4.5");
+    auto other = db::Database::Open(dbFile());
+    other->DeleteField("Priority", "Description");   // the later columns move up one
+    EXPECT_EQ(LookupFieldValue("Priority", "P2", 1), "4.5");
+    const int last = int(m_db->GetTableDef("Priority").fields.size());
+    other->AppendField("Priority", [] {
+        db::FieldDef f;
+        f.name = "Shade";
+        f.size = 10;
+        return f;
+    }());
+    other->Execute("UPDATE Priority SET Shade = 'Amber' WHERE Priority = 'P2'");
+    other->Close();
+    EXPECT_EQ(LookupFieldValue("Priority", "P2", last), "Amber");
+    m_db->DeleteField("Priority", "LeadTime");
+    EXPECT_EQ(LookupFieldValue("Priority", "P2", 1), "P1");   // NewPriority
+    EXPECT_EQ(LookupFieldValue("Priority", "P2", last - 1), "Amber");
+    EXPECT_EQ(LookupFieldValue("Priority", "P2", last), "");
 }
