@@ -166,8 +166,13 @@ void SRequest::ApplyItemDefaults(const requests::InventoryItem& item)
         || ui::Msg::Show(this, QStringLiteral("Replace existing request details with defaults from selected Item profile?"),
                          ui::Msg::Buttons::YesNo, ui::Msg::Icon::Question, QStringLiteral("Replace Field Values"))
             == ui::Msg::Answer::Yes) {
+        const bool adding = IsAdding();
         m_userId->setText(item.userId);
         FillUserDetails(item.userId);
+        // Choosing one of the user's open requests dropped the new request:
+        // the item's values are not for the request now shown.
+        if (adding && !IsAdding())
+            return;
         m_department->SetText(item.department);
         m_subDept->SetText(item.subDepartment);
         m_location->SetText(item.location);

@@ -5,10 +5,12 @@
 
 #include "db/JetValue.h"
 #include "db/Recordset.h"
+#include "common/SelList.h"
 #include "desk/requests/RequestContacts.h"
 #include "ui/Grid.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 
@@ -159,6 +161,28 @@ TEST_F(RequestItemsTest, AnsweringNoKeepsTheRequestsUserAndAllocation)
     EXPECT_EQ(w.Personnel()->Text(), "Bob");
     EXPECT_EQ(w.WorkGroup()->Text(), "");
     EXPECT_TRUE(w.Allocated()->text().isEmpty());
+}
+
+TEST_F(RequestItemsTest, ChoosingOneOfTheItemUsersOpenRequestsEndsTheItemsDefaults)
+{
+    // u7 has request 3 outstanding; the new request is dropped for it, and
+    // the item's places and allocation are not written into request 3.
+    SRequest& w = openOn(2);
+    w.AddNewRequest();
+    script.Answer(ui::Msg::Answer::Yes);
+    script.Dialog("SelList", [](QWidget* shown) {
+        auto* list = static_cast<orvane::SelList*>(shown);
+        if (!list->FirstActivationDone())
+            list->NotifyActivated();
+        list->Selectf()->click();
+    });
+    enterItem(w, "PC-001");
+    ASSERT_EQ(script.Messages().size(), 1u);
+    EXPECT_EQ(script.Messages()[0].title, "Outstanding Requests for User");
+    EXPECT_EQ(w.RequestNo()->text(), "3");
+    EXPECT_EQ(userBoxes(w), "u7|||FIN||HQ|-");
+    EXPECT_FALSE(w.Data1()->HasChanges());
+    EXPECT_EQ(count("Current_Requests"), 3);
 }
 
 TEST_F(RequestItemsTest, AnItemWithoutDefaultsKeepsPriorityAndSystemButNotTheNetworkId)
