@@ -266,6 +266,33 @@ struct Database::Impl {
     }
 };
 
+namespace {
+
+// The table a translated SELECT ... INTO makes: CREATE TABLE name AS ...
+QString MadeTableName(const QString& sql)
+{
+    const int from = int(QStringLiteral("CREATE TABLE ").size());
+    if (sql.mid(from, 1) == QLatin1String("\"")) {
+        QString name;
+        for (int i = from + 1; i < sql.size(); ++i) {
+            if (sql[i] == QLatin1Char('"')) {
+                if (i + 1 < sql.size() && sql[i + 1] == QLatin1Char('"')) {
+                    name += QLatin1Char('"');
+                    ++i;
+                    continue;
+                }
+                return name;
+            }
+            name += sql[i];
+        }
+        return {};
+    }
+    const int end = sql.indexOf(QLatin1Char(' '), from);
+    return end < 0 ? QString() : sql.mid(from, end - from);
+}
+
+} // namespace
+
 Database::Database() : m_impl(std::make_unique<Impl>()) {}
 
 Database::~Database()
@@ -405,8 +432,11 @@ int Database::Execute(const QString& jetSql, const QVariantList& params)
     const bool rowWrites = kept->rowWrites;
     const int versionBefore = rowWrites ? 0 : m_impl->SchemaVersion();
     const sqlite3_int64 totalBefore = sqlite3_total_changes64(db);
+    QString madeTable;   // the target of a SELECT ... INTO
     {
         Statement& s = *kept->statement;
+        if (!rowWrites && s.sql().startsWith(QLatin1String("CREATE TABLE ")))
+            madeTable = MadeTableName(s.sql());
         s.BindAll(m_impl->Converted(s, params));
         if (s.ReadOnly() && s.ColumnCount() > 0)
             throw Error(err::Other + 65, QStringLiteral("Cannot execute a select query."));
@@ -419,6 +449,8 @@ int Database::Execute(const QString& jetSql, const QVariantList& params)
         m_impl->Invalidate();
         if (!m_impl->options.readOnly) {
             Savepoint sp(db);
+            if (!madeTable.isEmpty())
+                CollateMadeTable(db, madeTable);
             Reconcile(db);
             sp.Release();
         }

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <QChar>
+#include <QStringList>
 #include <array>
 #include <vector>
 
@@ -380,6 +381,101 @@ std::optional<QString> WithTextCollation(const QString& sql)
     if (!changed)
         return std::nullopt;
     return out;
+}
+
+namespace {
+
+// A new declaration in sqlite_schema, read by every connection before its
+// next statement.
+void RewriteDeclaration(sqlite3* db, const QString& table, const QString& sql)
+{
+    Statement version(db, QStringLiteral("PRAGMA schema_version"));
+    version.Step();
+    const qint64 v = version.ColumnInt(0);
+    version.Reset();
+    Exec(db, QStringLiteral("PRAGMA writable_schema = ON"));
+    try {
+        Statement u(db, QStringLiteral("UPDATE sqlite_schema SET sql = ? WHERE type = 'table' AND name = ?"));
+        ResetGuard gu(u);
+        u.BindAll({sql, table});
+        u.Step();
+        Exec(db, QStringLiteral("PRAGMA schema_version = %1").arg(v + 1));
+    } catch (...) {
+        sqlite3_exec(db, "PRAGMA writable_schema = OFF", nullptr, nullptr, nullptr);
+        throw;
+    }
+    Exec(db, QStringLiteral("PRAGMA writable_schema = OFF"));
+}
+
+} // namespace
+
+void CollateMadeTable(sqlite3* db, const QString& table)
+{
+    QString sql;
+    {
+        Statement s(db, QStringLiteral("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = ?"));
+        ResetGuard g(s);
+        s.Bind(1, table);
+        if (!s.Step())
+            return;
+        sql = s.Column(0).toString();
+    }
+    // SQLite writes such a table as CREATE TABLE name(col TYPE, ...), one
+    // column a line, a name quoted where it must be, TYPE one of TEXT, NUM,
+    // INT, REAL or none.
+    if (sql.contains(QLatin1String("COLLATE"), Qt::CaseInsensitive) || !sql.endsWith(QLatin1Char(')')))
+        return;
+    int open = -1;
+    for (int i = int(QStringLiteral("CREATE TABLE ").size()); i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[') || c == QLatin1Char('\'')) {
+            const int end = QuotedEnd(sql, i);
+            if (end < 0)
+                return;
+            i = end - 1;
+        } else if (c == QLatin1Char('(')) {
+            open = i;
+            break;
+        }
+    }
+    if (open < 0)
+        return;
+    QStringList columns;
+    int start = open + 1;
+    const int close = int(sql.size()) - 1;
+    for (int i = start; i <= close; ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('"')) {
+            const int end = QuotedEnd(sql, i);
+            if (end < 0)
+                return;
+            i = end - 1;
+        } else if (c == QLatin1Char('(')) {
+            return;   // not the shape above
+        } else if (c == QLatin1Char(',') || i == close) {
+            columns << sql.mid(start, i - start).trimmed();
+            start = i + 1;
+        }
+    }
+    bool changed = false;
+    for (QString& column : columns) {
+        int nameEnd = 0;
+        if (column.startsWith(QLatin1Char('"'))) {
+            nameEnd = QuotedEnd(column, 0);
+        } else {
+            while (nameEnd < column.size() && !column[nameEnd].isSpace())
+                ++nameEnd;
+        }
+        if (nameEnd <= 0)
+            return;
+        const QString type = column.mid(nameEnd).trimmed();
+        if (type.isEmpty() || type.compare(QLatin1String("TEXT"), Qt::CaseInsensitive) == 0) {
+            column += CollateText();
+            changed = true;
+        }
+    }
+    if (changed)
+        RewriteDeclaration(db, table, sql.left(open + 1) + columns.join(QStringLiteral(", ")) + QLatin1Char(')'));
 }
 
 int AdoptTextCollation(sqlite3* db)

@@ -45,6 +45,12 @@ void RegisterTextCollation(sqlite3* db);
 // (the next open tries again). Returns the tables brought over.
 int AdoptTextCollation(sqlite3* db);
 
+// A table that CREATE TABLE ... AS SELECT (Jet's SELECT ... INTO) made has
+// no collation on its columns: its text columns (declared TEXT, or with no
+// type, as computed columns come) are given the text order, so the copy
+// compares as the table it came from. Call inside the caller's savepoint.
+void CollateMadeTable(sqlite3* db, const QString& table);
+
 // The CREATE TABLE text with every COLLATE NOCASE outside quotes made
 // COLLATE JETTEXT; nullopt when there is none.
 std::optional<QString> WithTextCollation(const QString& createTableSql);

@@ -193,6 +193,19 @@ TEST_F(TextOrderTest, ColumnsAddedLaterTakeTheSameOrder)
     EXPECT_EQ(Column("SELECT Town FROM People ORDER BY Town"), Utf8("Évian,Zürich"));
 }
 
+TEST_F(TextOrderTest, TablesMadeBySelectIntoKeepTheTextOrder)
+{
+    MakePeople({{1, "zoo"}, {2, "Émile"}, {3, "emile"}});
+    m_db->Execute("SELECT Id, Name, Left(Name, 1) AS Initial INTO [Copy of People] FROM People");
+    m_db->Execute("INSERT INTO [Copy of People] (Id, Name, Initial) VALUES (4, ?, ?)", {Utf8("ÉMILE"), Utf8("É")});
+    EXPECT_EQ(Column("SELECT Initial FROM [Copy of People] ORDER BY Initial, Id"), Utf8("e,É,É,z"));
+    EXPECT_EQ(Column("SELECT Count(*) FROM [Copy of People] GROUP BY Name ORDER BY Name"), QStringLiteral("1,2,1"));
+    EXPECT_EQ(Column("SELECT c.Id FROM [Copy of People] c INNER JOIN People p ON c.Name = p.Name WHERE p.Id = 2 ORDER BY c.Id"),
+              QStringLiteral("2,4"));
+    EXPECT_EQ(Column("SELECT Id FROM [Copy of People] WHERE Id = 4"), QStringLiteral("4"));   // numbers stay numbers
+    EXPECT_EQ(m_db->GetTableDef(QStringLiteral("Copy of People")).fields.size(), 3u);
+}
+
 // Jet's wildcards, case-blind, accents as the text order has them; each
 // pattern read through the prefix range where it has one, and by a full
 // scan (a computed left side), giving the same rows.
