@@ -92,8 +92,14 @@ struct Database::Impl {
         return executed.front();
     }
 
-    void Run(std::unique_ptr<Statement>& kept, const char* sql)
+    // Under a read restriction the text is compiled afresh, so the rules
+    // see it as before.
+    void Run(std::unique_ptr<Statement>& kept, const char* sql, bool restricted)
     {
+        if (restricted) {
+            Exec(db, QString::fromLatin1(sql));
+            return;
+        }
         if (!kept)
             kept = std::make_unique<Statement>(db, QString::fromLatin1(sql));
         ResetGuard g(*kept);
@@ -608,7 +614,7 @@ void Database::BeginTrans()
         throw Error(err::Other, QStringLiteral("A transaction is already in progress."));
     // IMMEDIATE: the write lock is taken (waiting the busy timeout) at the
     // start, so a later write in the transaction cannot fail on a snapshot.
-    m_impl->Run(m_impl->begin, m_impl->options.readOnly ? "BEGIN" : "BEGIN IMMEDIATE");
+    m_impl->Run(m_impl->begin, m_impl->options.readOnly ? "BEGIN" : "BEGIN IMMEDIATE", ReadRestriction::Active(*this));
     m_impl->inTrans = true;
 }
 
@@ -618,7 +624,7 @@ void Database::CommitTrans()
     if (!m_impl->inTrans)
         Throw(err::NoTransaction);
     try {
-        m_impl->Run(m_impl->commit, "COMMIT");
+        m_impl->Run(m_impl->commit, "COMMIT", ReadRestriction::Active(*this));
     } catch (...) {
         if (sqlite3_get_autocommit(m_impl->db))
             m_impl->inTrans = false;
@@ -635,7 +641,7 @@ void Database::Rollback()
     m_impl->ResetBusyStatements();
     m_impl->inTrans = false;
     if (!sqlite3_get_autocommit(m_impl->db))
-        m_impl->Run(m_impl->rollback, "ROLLBACK");
+        m_impl->Run(m_impl->rollback, "ROLLBACK", ReadRestriction::Active(*this));
     m_impl->Invalidate();
 }
 
