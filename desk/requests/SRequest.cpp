@@ -6,7 +6,6 @@
 #include "common/GridLayout.h"
 #include "common/RecordToolTip.h"
 #include "common/Session.h"
-#include "common/SurveyOption.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Recordset.h"
@@ -158,8 +157,7 @@ void SRequest::FirstActivation()
 
 void SRequest::AfterFirstActivation()
 {
-    const bool survey = !session().UserSupportEdition && GetSurveyRequired() != 0;
-    toolbutton(12)->setVisible(survey);
+    ShowSurveyButton();
 }
 
 QString SRequest::OpenerKey() const
@@ -244,6 +242,8 @@ void SRequest::ConnectFeatures()
     ConnectClose();
     ConnectUsers();
     ConnectItems();
+    ConnectLinks();
+    ConnectSurvey();
 }
 
 } // namespace orvane

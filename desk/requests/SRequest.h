@@ -64,6 +64,13 @@ public:
     // The Click of Closef: moves the request shown into the completed
     // requests (SRequestClose.cpp).
     void CloseServiceRequest();
+    // Toolbar button 7: the links dialog for the request shown
+    // (SRequestLinks.cpp).
+    void SetRequestLinks();
+    // Toolbar button 12 and its visibility, set at the first activation
+    // (SRequestSurvey.cpp).
+    void ConductSurvey();
+    void ShowSurveyButton();
 
     // The opener protocol: the tag of the RequestNo label.
     QString OpenerKey() const override;
@@ -250,6 +257,10 @@ private:
     void UserFieldLostFocus(int index);
     void ConnectItems();
     void ItemIdLostFocus();
+    // SRequestLinks.cpp, SRequestSurvey.cpp.
+    void ConnectLinks();
+    void RereadCurrentRecord();
+    void ConnectSurvey();
     requests::RequestTexts NoticeTexts() const;
 
     // Audit rows decided by the validate step, written once the row is stored.
