@@ -129,6 +129,7 @@ void Grid::SetModel(GridModel* model)
     auto syncWidths = [this] {
         m_widths.assign(static_cast<size_t>(ColumnCount()), -1);
         ApplyColumnLayout();
+        FitDefaultWidthsToCaptions();
     };
     connect(model, &QAbstractItemModel::modelReset, this, syncWidths);
     syncWidths();
@@ -223,6 +224,23 @@ void Grid::SetColumnCaption(int index, const QString& caption)
 {
     Column(index).caption = caption;
     ColumnsChanged();
+    FitDefaultWidthsToCaptions();
+}
+
+void Grid::FitDefaultWidthsToCaptions()
+{
+    // A column of the default width is made wide enough for its caption,
+    // so no heading is cut off; a width set in twips stays as it was set.
+    QHeaderView* header = horizontalHeader();
+    m_settingWidth = true;
+    for (int i = 0; i < ColumnCount(); ++i) {
+        if ((i < static_cast<int>(m_widths.size()) && m_widths[i] >= 0) || header->isSectionHidden(i))
+            continue;
+        const int needed = header->sectionSizeHint(i);
+        if (header->sectionSize(i) < needed)
+            header->resizeSection(i, needed);
+    }
+    m_settingWidth = false;
 }
 
 double Grid::ColumnWidth(int index) const

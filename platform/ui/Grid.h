@@ -105,6 +105,7 @@ private:
     void CheckIndex(int index) const;
     void OnClicked(const QModelIndex& index);
     void ApplyColumnLayout();
+    void FitDefaultWidthsToCaptions();
 
     GridModel* m_model = nullptr;
     int m_dividerStyle = 1;

@@ -16,6 +16,9 @@
 #include "ui/BoundText.h"
 
 #include <QAction>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QStyle>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -360,3 +363,25 @@ TEST_F(EditorMenuTest, TheMenusOpenOneEditorPerTableAsTheSettingSays)
 }
 
 } // namespace
+
+// Each column heading of an editor shows whole: a heading wider than the
+// grid's default width widens its column instead of being cut off.
+TEST_F(EditorsTest, EveryColumnHeadingFitsItsColumn)
+{
+    for (const char* table : {"Departments", "Sub-Departments", "Users", "Personnel", "Work_Groups", "Priority"}) {
+        SCOPED_TRACE(table);
+        auto* editor = open<DataEntry>(QString::fromLatin1(table));
+        ui::Grid* grid = editor->TDBGrid1();
+        QHeaderView* header = grid->horizontalHeader();
+        const QFontMetrics metrics(header->font());
+        const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        ASSERT_GT(grid->ColumnCount(), 1);
+        for (int i = 0; i < grid->ColumnCount(); ++i) {
+            if (!grid->ColumnVisible(i))
+                continue;
+            const QString caption = grid->model()->headerData(i, Qt::Horizontal).toString();
+            EXPECT_LE(metrics.horizontalAdvance(caption) + margins, header->sectionSize(i)) << caption.toStdString();
+        }
+        editor->UnloadForm();
+    }
+}

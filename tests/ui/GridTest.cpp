@@ -8,6 +8,8 @@
 #include "db/Recordset.h"
 
 #include <QBrush>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -96,6 +98,32 @@ TEST_F(UnboundGridTest, WidthsRowHeightOrderAndVisibilityInTwips)
     EXPECT_FALSE(grid.showGrid());
     grid.SetDividerStyle(2);
     EXPECT_TRUE(grid.showGrid());
+}
+
+// A heading wider than the default width widens its column; a width the
+// program set in twips, and a hidden column, are left as they are.
+TEST_F(UnboundGridTest, DefaultWidthColumnsAreWideEnoughForTheirHeadings)
+{
+    QHeaderView* header = grid.horizontalHeader();
+    const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const auto fits = [&](int column) {
+        const QString caption = grid.model()->headerData(column, Qt::Horizontal).toString();
+        return QFontMetrics(header->font()).horizontalAdvance(caption) + margins <= header->sectionSize(column);
+    };
+    const QString longCaption = "Sub-Department Manager Telephone";
+    grid.SetUnbound({"No", longCaption, longCaption, longCaption});
+    grid.SetColumnWidth(2, 900);
+    grid.SetColumnVisible(3, false);
+    EXPECT_TRUE(fits(0));
+    EXPECT_EQ(header->sectionSize(0), header->defaultSectionSize());   // short headings keep the default
+    EXPECT_TRUE(fits(1));
+    EXPECT_EQ(grid.columnWidth(2), 60);
+    EXPECT_FALSE(grid.ColumnVisible(3));
+
+    grid.SetColumnCaption(0, longCaption);   // a heading given later
+    EXPECT_TRUE(fits(0));
+    EXPECT_EQ(grid.columnWidth(2), 60);
+    EXPECT_FALSE(grid.ColumnVisible(3));
 }
 
 TEST_F(UnboundGridTest, SelectedRowsComeBackAsBookmarksInRowOrder)
