@@ -4,6 +4,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace ui {
 
@@ -46,8 +47,17 @@ QMdiSubWindow* MdiForm::ShowChild(Form* child)
     }
     child->show();
     sub->show();
-    if (added && designed.isValid())
+    if (added && designed.isValid()) {
         sub->resize(sub->size() - child->size() + designed);
+        // The area placed the window at its layout's smallest size: grown
+        // to its own size it may reach past the area's right or bottom edge.
+        const QRect area = m_mdiArea->viewport()->rect();
+        const QRect placed = sub->geometry();
+        const int left = std::max(0, std::min(placed.left(), area.width() - placed.width()));
+        const int top = std::max(0, std::min(placed.top(), area.height() - placed.height()));
+        if (left != placed.left() || top != placed.top())
+            sub->move(left, top);
+    }
     if (m_mdiArea->activeSubWindow() == sub)
         child->NotifyActivated();   // already active: no activation signal comes
     else

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -248,6 +249,34 @@ TEST_F(FormTest, ShowingAnOpenChildAgainBringsItForwardWithoutReloading)
     EXPECT_EQ(frame.MdiArea()->activeSubWindow(), editor->parentWidget());
     EXPECT_EQ(log.count("DataEntry:load"), 1);
     EXPECT_EQ(log.count("DataEntry:first"), 1);
+}
+
+// Children that set their own size, opened one after another, each stay
+// whole inside the frame's area, as the area places them with the size of
+// their smallest layout first.
+TEST_F(FormTest, ChildrenOfTheirOwnSizeOpenWholeInsideTheFrame)
+{
+    ui::MdiForm frame;
+    frame.LoadForm();
+    frame.resize(1000, 650);
+    frame.show();
+    QList<LoggingForm*> children;
+    for (const char* name : {"Listing", "Editor", "Users", "Personnel", "Counters"}) {
+        auto* child = new LoggingForm(&log, name);
+        auto* layout = new QVBoxLayout(child);
+        layout->addWidget(new QLineEdit(child));
+        child->resize(450, 300);
+        frame.ShowChild(child);
+        children << child;
+    }
+    const QRect area = frame.MdiArea()->viewport()->rect();
+    for (LoggingForm* child : children) {
+        SCOPED_TRACE(child->objectName().toStdString());
+        const QRect placed = child->parentWidget()->geometry();
+        EXPECT_EQ(child->size(), QSize(450, 300));
+        EXPECT_TRUE(area.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width() << "x"
+                                           << placed.height() << " in " << area.width() << "x" << area.height();
+    }
 }
 
 TEST_F(FormTest, ShownTopLevelFormsAreCountedUnderTheirCaptionUntilUnloaded)
