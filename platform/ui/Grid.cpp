@@ -229,12 +229,14 @@ void Grid::SetColumnCaption(int index, const QString& caption)
 
 void Grid::FitDefaultWidthsToCaptions()
 {
-    // A column of the default width is made wide enough for its caption,
-    // so no heading is cut off; a width set in twips stays as it was set.
+    // A column still at the default width is made wide enough for its
+    // caption, so no heading is cut off; a width set in twips or by the user
+    // stays as it was set, also across a reset of the rows.
     QHeaderView* header = horizontalHeader();
     m_settingWidth = true;
     for (int i = 0; i < ColumnCount(); ++i) {
-        if ((i < static_cast<int>(m_widths.size()) && m_widths[i] >= 0) || header->isSectionHidden(i))
+        if ((i < static_cast<int>(m_widths.size()) && m_widths[i] >= 0) || header->isSectionHidden(i)
+            || header->sectionSize(i) != header->defaultSectionSize())
             continue;
         const int needed = header->sectionSizeHint(i);
         if (header->sectionSize(i) < needed)

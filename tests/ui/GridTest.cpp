@@ -124,6 +124,12 @@ TEST_F(UnboundGridTest, DefaultWidthColumnsAreWideEnoughForTheirHeadings)
     EXPECT_TRUE(fits(0));
     EXPECT_EQ(grid.columnWidth(2), 60);
     EXPECT_FALSE(grid.ColumnVisible(3));
+
+    // Emptying the rows resets the model: the widths set before stay.
+    grid.Rows()->Clear();
+    grid.SetColumnCaption(1, longCaption + " Extension");
+    EXPECT_EQ(grid.columnWidth(2), 60);
+    EXPECT_FALSE(grid.ColumnVisible(3));
 }
 
 TEST_F(UnboundGridTest, SelectedRowsComeBackAsBookmarksInRowOrder)
