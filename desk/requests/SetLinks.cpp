@@ -79,7 +79,7 @@ SetLinks::SetLinks(QWidget* parent) : ui::Form(parent)
     connect(m_set, &QPushButton::clicked, this, &SetLinks::LinkSelectedRequests);
     connect(m_clear, &QPushButton::clicked, this, &SetLinks::ClearSelectedLinks);
     connect(m_cancel, &QPushButton::clicked, this, [this] { UnloadForm(); });
-    resize(ui::Twips::ToPixels(9600, 5400));
+    resize(ui::Twips::ToPixels(9600, 6900));
 }
 
 SetLinks::~SetLinks()

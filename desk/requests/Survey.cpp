@@ -173,6 +173,8 @@ QLabel* Survey::AddValue(QWidget* page, int row, const QString& caption, const Q
 {
     auto* grid = static_cast<QGridLayout*>(page->layout());
     auto* label = new QLabel(caption, page);
+    // The caption's text stands level with the value's, inside its border.
+    label->setMargin(3);
     auto* value = new QLabel(page);
     value->setObjectName(name);
     value->setWordWrap(tall);
