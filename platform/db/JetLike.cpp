@@ -1,6 +1,7 @@
 #include "JetLike.h"
 
 #include "TextCollation.h"
+#include "Utf8.h"
 
 #include <QChar>
 #include <string>
@@ -45,37 +46,15 @@ bool DecodeFolded(const unsigned char* s, int n, std::u32string& out)
     out.clear();
     int i = 0;
     while (i < n) {
-        const unsigned char b = s[i];
-        if (b < 0x80) {
-            out.push_back(FoldAscii(b));
+        if (s[i] < 0x80) {
+            out.push_back(FoldAscii(s[i]));
             ++i;
             continue;
         }
-        int len = 0;
         char32_t c = 0;
-        if ((b & 0xE0) == 0xC0) {
-            len = 2;
-            c = b & 0x1F;
-        } else if ((b & 0xF0) == 0xE0) {
-            len = 3;
-            c = b & 0x0F;
-        } else if ((b & 0xF8) == 0xF0) {
-            len = 4;
-            c = b & 0x07;
-        } else {
-            return false;
-        }
-        if (i + len > n)
-            return false;
-        for (int k = 1; k < len; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80)
-                return false;
-            c = (c << 6) | (s[i + k] & 0x3F);
-        }
-        if (MayCompose(c))
+        if (!db::detail::NextCodePoint(s, n, i, c) || MayCompose(c))
             return false;
         out.push_back(QChar::toCaseFolded(c));
-        i += len;
     }
     return true;
 }

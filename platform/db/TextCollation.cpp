@@ -1,6 +1,7 @@
 #include "TextCollation.h"
 
 #include "Schema.h"
+#include "Utf8.h"
 #include "SqlStatement.h"
 
 #include <sqlite3.h>
@@ -143,40 +144,13 @@ void ForEachCodePoint(const unsigned char* s, int n, F&& f)
 {
     int i = 0;
     while (i < n) {
-        const unsigned char b = s[i];
-        if (b < 0x80) {
-            f(char32_t(b));
-            ++i;
-            continue;
-        }
-        int len = 0;
         char32_t c = 0;
-        if ((b & 0xE0) == 0xC0) {
-            len = 2;
-            c = b & 0x1F;
-        } else if ((b & 0xF0) == 0xE0) {
-            len = 3;
-            c = b & 0x0F;
-        } else if ((b & 0xF8) == 0xF0) {
-            len = 4;
-            c = b & 0x07;
-        }
-        bool ok = len > 0 && i + len <= n;
-        for (int k = 1; ok && k < len; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80)
-                ok = false;
-            else
-                c = (c << 6) | (s[i + k] & 0x3F);
-        }
-        if (ok && (c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)))
-            ok = false;
-        if (!ok) {
-            f(char32_t(0xDC00 + b));
+        if (NextCodePoint(s, n, i, c)) {
+            f(c);
+        } else {
+            f(char32_t(0xDC00 + s[i]));
             ++i;
-            continue;
         }
-        f(c);
-        i += len;
     }
 }
 
