@@ -73,6 +73,7 @@ FindRecord::FindRecord(QWidget* parent) : ui::Form(parent)
     layout->addWidget(m_matchCase, 3, 0, 1, 2);
 
     SetDefaultButton(m_find, m_close);
+    SetCancelButton(m_close);
 
     connect(m_find, &QPushButton::clicked, this, [this] {
         SetTag(m_findString->text());

@@ -33,6 +33,7 @@ FindRecord2::FindRecord2(QWidget* parent) : ui::Form(parent)
     layout->addLayout(buttons);
 
     SetDefaultButton(m_next, m_cancel);
+    SetCancelButton(m_cancel);
 
     connect(m_next, &QPushButton::clicked, this, [this] {
         SetTag(QStringLiteral("Next"));

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -201,6 +203,45 @@ TEST_F(FindTest, TheFindDialogsOptionsReachTheSearch)
     orvane::FindInWindow(window, *window.data);
     EXPECT_EQ(seen, std::vector<int>{2});
     EXPECT_EQ(CurrentRequest(), 2);
+}
+
+TEST_F(FindTest, EscClosesEitherFindDialogAsItsCloseButtonDoes)
+{
+    // Esc presses the dialog's Close button, wherever the focus is.
+    const auto escape = [](QWidget* shown, QAbstractButton* close) {
+        shown->show();
+        QApplication::setActiveWindow(shown);
+        QSignalSpy pressed(close, &QAbstractButton::clicked);
+        QWidget* target = shown->focusWidget() ? shown->focusWidget() : shown;
+        QTest::keyClick(target, Qt::Key_Escape);
+        EXPECT_EQ(pressed.count(), 1) << shown->objectName().toStdString();
+    };
+    window.data->MoveLast();
+    // Esc in the options dialog searches nothing, also with a text typed.
+    script.Dialog("FindRecord", [&](QWidget* shown) {
+        auto* find = static_cast<orvane::FindRecord*>(shown);
+        find->findstring()->setText("Mouse");
+        find->findstring()->setFocus();
+        escape(shown, find->closef());
+    });
+    orvane::FindInWindow(window, *window.data);
+    EXPECT_EQ(CurrentRequest(), 5);
+
+    // Esc at a match ends the search on the row found.
+    script.Dialog("FindRecord", [](QWidget* shown) {
+        auto* find = static_cast<orvane::FindRecord*>(shown);
+        find->findstring()->setText("toner");
+        find->direction(0)->setChecked(true);
+        find->findf()->click();
+    });
+    int atMatch = 0;
+    script.Dialog("FindRecord2", [&](QWidget* shown) {
+        atMatch = CurrentRequest();
+        escape(shown, static_cast<orvane::FindRecord2*>(shown)->cancelf());
+    });
+    orvane::FindInWindow(window, *window.data);
+    EXPECT_EQ(atMatch, 3);
+    EXPECT_EQ(CurrentRequest(), 3);
 }
 
 } // namespace
