@@ -127,6 +127,22 @@ void SRequest::LoadActivities()
     }
 }
 
+std::shared_ptr<db::Database> SRequest::WorkingDatabase() const
+{
+    if (auto database = Data1()->Database())
+        return database;
+    return session().AppDatabase;
+}
+
+void SRequest::IdleDatabase() const
+{
+    try {
+        if (auto database = WorkingDatabase())
+            database->Idle();
+    } catch (const db::Error&) {
+    }
+}
+
 void SRequest::ShowAllRequests()
 {
     const Session& s = session();
@@ -135,7 +151,7 @@ void SRequest::ShowAllRequests()
         return;
     }
     // The user-support login's rows only; the value goes in as a parameter.
-    auto database = Data1()->Database() ? Data1()->Database() : s.AppDatabase;
+    auto database = WorkingDatabase();
     if (!database)
         return;
     const QString statement = QStringLiteral("SELECT * FROM [Current_Requests] WHERE [%1] = ? ORDER BY [RequestNo]")

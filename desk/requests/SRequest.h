@@ -72,6 +72,13 @@ public:
     void ConductSurvey();
     void ShowSurveyButton();
 
+    // The database the window works on: its data control's, else the
+    // application's (before the window has a record source).
+    std::shared_ptr<db::Database> WorkingDatabase() const;
+    // Ends that database's statements and read transaction; a failure there
+    // is of no matter to the caller.
+    void IdleDatabase() const;
+
     // The opener protocol: the tag of the RequestNo label.
     QString OpenerKey() const override;
     void SetOpenerKey(const QString& key) override;

@@ -43,13 +43,6 @@ private:
     std::function<void()> m_lostFocus;
 };
 
-std::shared_ptr<db::Database> databaseOf(const SRequest& window)
-{
-    if (auto d = window.Data1()->Database())
-        return d;
-    return session().AppDatabase;
-}
-
 const QString kSelectItemTitle = QStringLiteral("Select Inventory Item");
 
 } // namespace
@@ -78,7 +71,7 @@ void SRequest::ConnectItems()
 
 void SRequest::LoadItemsList()
 {
-    const auto database = databaseOf(*this);
+    const auto database = WorkingDatabase();
     if (!database)
         return;
     int option = -1;
@@ -112,7 +105,7 @@ void SRequest::ItemIdLostFocus()
     const QString typed = m_itemId->text();
     if (typed.isEmpty())
         return;
-    const auto database = databaseOf(*this);
+    const auto database = WorkingDatabase();
     std::optional<requests::InventoryItem> item;
     try {
         if (database)

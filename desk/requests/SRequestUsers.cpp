@@ -55,22 +55,6 @@ private:
     std::function<void(QObject*, bool)> m_handler;
 };
 
-std::shared_ptr<db::Database> databaseOf(const SRequest& window)
-{
-    if (auto d = window.Data1()->Database())
-        return d;
-    return session().AppDatabase;
-}
-
-void idle(const std::shared_ptr<db::Database>& database)
-{
-    try {
-        if (database)
-            database->Idle();
-    } catch (const db::Error&) {
-    }
-}
-
 // The first custom column of the request tables and how many there can be.
 constexpr int kFirstCustomColumn = 37;
 constexpr int kCustomColumns = 4;
@@ -124,7 +108,7 @@ bool SRequest::FindUser(bool byName)
     const QString chosen = RunFindValue(this, QStringLiteral("Users"), caption, start, topLeft,
                                         byName ? QStringLiteral("User Name") : QStringLiteral("PrimaryKey"));
     QCoreApplication::processEvents();
-    idle(databaseOf(*this));
+    IdleDatabase();
     if (chosen.isEmpty())
         return false;
     m_userId->setText(chosen);
@@ -133,7 +117,7 @@ bool SRequest::FindUser(bool byName)
 
 void SRequest::FillUserDetails(const QString& userId)
 {
-    const auto database = databaseOf(*this);
+    const auto database = WorkingDatabase();
     requests::UserContact user;
     try {
         if (database)
@@ -175,7 +159,7 @@ void SRequest::FillUserDetails(const QString& userId)
                 == ui::Msg::Answer::Yes)
             ShowRequestsClicked();
     }
-    idle(database);
+    IdleDatabase();
 }
 
 void SRequest::ShowRequestsClicked()
@@ -190,7 +174,7 @@ void SRequest::ShowRequestsClicked()
 
 void SRequest::ShowUserRequests(const QString& userId)
 {
-    const auto database = databaseOf(*this);
+    const auto database = WorkingDatabase();
     session().CurrentTableName = QStringLiteral("Current_Requests");
     qint64 chosen = 0;
     {
@@ -211,7 +195,7 @@ void SRequest::ShowUserRequests(const QString& userId)
         list.UnloadForm();
     }
     QCoreApplication::processEvents();
-    idle(database);
+    IdleDatabase();
     if (chosen == 0)
         return;
     // The new request or the edit on screen is dropped without a question.
@@ -227,7 +211,7 @@ void SRequest::SetUserFields()
     auto* grid = qobject_cast<QGridLayout*>(m_notes->parentWidget()->layout());
     int used = 0;
     try {
-        const auto database = databaseOf(*this);
+        const auto database = WorkingDatabase();
         const std::optional<db::TableDef> table = database ? database->FindTableDef(Setup().table) : std::nullopt;
         const db::Recordset* record = Data1()->Recordset();
         const bool current = record && record->IsOpen() && !record->AtBOF() && !record->AtEOF();
@@ -285,7 +269,7 @@ void SRequest::UserFieldLostFocus(int index)
         return;
     int type = 0;
     try {
-        const auto database = databaseOf(*this);
+        const auto database = WorkingDatabase();
         if (const auto table = database ? database->FindTableDef(Setup().table) : std::nullopt) {
             const size_t position = size_t(kFirstCustomColumn + index);
             if (position < table->fields.size())

@@ -44,22 +44,6 @@ QString now()
     return db::jet::Format(db::jet::Now(), QStringLiteral("General Date"));
 }
 
-std::shared_ptr<db::Database> databaseOf(const SRequest& window)
-{
-    if (auto d = window.Data1()->Database())
-        return d;
-    return session().AppDatabase;
-}
-
-void idle(const std::shared_ptr<db::Database>& database)
-{
-    try {
-        if (database)
-            database->Idle();
-    } catch (const db::Error&) {
-    }
-}
-
 } // namespace
 
 void ConnectRequestWork(SRequest& window)
@@ -160,7 +144,7 @@ QString SRequestWork::StoredText(const QString& column) const
 
 void SRequestWork::AllocateToPerson(bool click)
 {
-    const auto database = databaseOf(m_window);
+    const auto database = m_window.WorkingDatabase();
     if (!database)
         return;
     const QString person = m_window.Personnel()->currentText();
@@ -210,7 +194,7 @@ void SRequestWork::NotifyClicked()
 
 void SRequestWork::TakePriorityEscalation()
 {
-    const auto database = databaseOf(m_window);
+    const auto database = m_window.WorkingDatabase();
     ui::BoundCombo* box = m_window.EscalationId();
     const QString priority = m_window.Priority()->currentText();
     if (!database || !box->currentText().isEmpty() || priority.isEmpty())
@@ -233,7 +217,7 @@ void SRequestWork::PriorityClicked()
         TakePriorityEscalation();
         return;
     }
-    const auto database = databaseOf(m_window);
+    const auto database = m_window.WorkingDatabase();
     if (!database || !m_window.EscalationId()->currentText().isEmpty())
         return;
     const QString e = requests::PriorityEscalationId(*database, m_window.Priority()->currentText());
@@ -247,7 +231,7 @@ void SRequestWork::PriorityChanged()
         TakePriorityEscalation();
         return;
     }
-    const auto database = databaseOf(m_window);
+    const auto database = m_window.WorkingDatabase();
     const QString priority = m_window.Priority()->currentText();
     if (!database || priority.isEmpty())
         return;
@@ -258,7 +242,7 @@ void SRequestWork::PriorityChanged()
 
 void SRequestWork::ShowPriorityColour()
 {
-    const auto database = databaseOf(m_window);
+    const auto database = m_window.WorkingDatabase();
     if (!database)
         return;
     const auto colour = requests::PriorityColour(*database, m_window.Priority()->currentText());
@@ -298,7 +282,7 @@ void SRequestWork::CalculateLeadTime()
                                                                m_window.DownFlag()->isChecked(), current);
     m_window.LeadTime()->SetCaption(t.leadTime);
     m_window.DownTime()->SetCaption(t.downTime);
-    idle(databaseOf(m_window));
+    m_window.IdleDatabase();
 }
 
 void SRequestWork::CalculateRequestCost()
@@ -386,7 +370,7 @@ bool SRequestWork::eventFilter(QObject* watched, QEvent* event)
 
 void SRequestWork::LoadActivities()
 {
-    const auto database = databaseOf(m_window);
+    const auto database = m_window.WorkingDatabase();
     if (!database)
         return;
     try {
@@ -394,7 +378,7 @@ void SRequestWork::LoadActivities()
             database->OpenRecordset(requests::ActivityListSql(), db::RecordsetType::Dynaset, {SavedRequestNo()}));
     } catch (const db::Error&) {
     }
-    idle(database);
+    m_window.IdleDatabase();
 }
 
 void SRequestWork::ActivityButtonClicked(int index)
@@ -408,7 +392,7 @@ void SRequestWork::ActivityButtonClicked(int index)
                       QStringLiteral("Add Activity"));
         return;
     }
-    const auto database = databaseOf(m_window);
+    const auto database = m_window.WorkingDatabase();
     if (!m_window.Data2()->Recordset())
         LoadActivities();
     db::Recordset* list = m_window.Data2()->Recordset();
@@ -481,7 +465,7 @@ void SRequestWork::PrintWorkSheet()
     if (!ui::CommonDialog::ChoosePrintFile(&m_window, shown == 0 ? QStringLiteral("Service Request")
                                                                   : QStringLiteral("Service Request %1").arg(shown)))
         return;
-    const auto database = databaseOf(m_window);
+    const auto database = m_window.WorkingDatabase();
     // The saved row, read afresh: what is typed and not yet stored is not
     // printed, and a new request prints empty values.
     QVariantMap saved;
@@ -497,7 +481,7 @@ void SRequestWork::PrintWorkSheet()
             rs->Close();
         } catch (const db::Error&) {
         }
-        idle(database);
+        m_window.IdleDatabase();
     }
     requests::RecordReader reader;
     if (!saved.isEmpty())
