@@ -51,7 +51,8 @@ QLabel* NameLabel(QWidget* parent, const char* name)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setMinimumWidth(120);
+    // Wide enough for a whole department or location name.
+    label->setMinimumWidth(label->fontMetrics().averageCharWidth() * 36);
     return label;
 }
 
@@ -161,6 +162,8 @@ QWidget* SRequest::BuildContactTab()
     auto* tab = new QWidget;
     auto* grid = new QGridLayout(tab);
     m_userId = Bound<ui::BoundText>(tab, Data1(), "UserId", "UserId");
+    // Kept readable beside its find buttons when the name column takes the width.
+    m_userId->setMinimumWidth(m_userId->fontMetrics().averageCharWidth() * 16);
     m_extButton[0] = Button(tab, "ExtButton(0)", QStringLiteral("..."));
     m_extButton[0]->setToolTip(QStringLiteral("Find a user by user id"));
     m_extButton[1] = Button(tab, "ExtButton(1)", QStringLiteral("Name..."));

@@ -36,8 +36,10 @@ QMdiSubWindow* MdiForm::ShowChild(Form* child)
     child->LoadForm();
     auto* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget());
     // A window that set its own size opens at that size, not its layout's
-    // smallest.
-    const QSize designed = child->testAttribute(Qt::WA_Resized) ? child->size() : QSize();
+    // smallest, but never below what its layout needs: a child of the area
+    // is not held to its layout's minimum, so a smaller size squeezes its rows.
+    const QSize designed =
+        child->testAttribute(Qt::WA_Resized) ? child->size().expandedTo(child->minimumSizeHint()) : QSize();
     bool added = false;
     if (!sub || sub->mdiArea() != m_mdiArea) {
         sub = m_mdiArea->addSubWindow(child);
