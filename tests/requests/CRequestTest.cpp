@@ -1,4 +1,4 @@
-#include "RequestsFixture.h"
+#include "CompletedFixture.h"
 
 #include "desk/listings/RecordWindows.h"
 #include "desk/requests/CRequest.h"
@@ -12,36 +12,19 @@
 namespace {
 
 using orvane::CRequest;
-using testsupport::RequestsTest;
 
 // Three completed requests (7, 8, 9) beside the outstanding ones; whether
 // the user may change them is the test's choice.
-class CRequestTest : public RequestsTest {
+class CRequestTest : public testsupport::CompletedRequestsTest {
 protected:
     void SetUp() override
     {
-        RequestsTest::SetUp();
+        CompletedRequestsTest::SetUp();
         for (int n : {7, 8, 9})
             execute("INSERT INTO Completed_Requests (RequestNo, Requested, Priority, Status, Description, Personnel, "
                     "HoursWorked) VALUES (?, #3/1/2026 9:00:00#, '1', 'Open', ?, ?, 2)",
                     {n, QString("Closed %1").arg(n), n == 8 ? "Bob" : "Cy"});
         allow(true);
-    }
-    void TearDown() override
-    {
-        orvane::SetCompletedRequestsRight({});
-        RequestsTest::TearDown();
-    }
-    static void allow(bool right)
-    {
-        orvane::SetCompletedRequestsRight([right] { return right; });
-    }
-    CRequest& openOn(int number)
-    {
-        CRequest* w = orvane::ShowCompletedRequestWindow(nullptr, QString::number(number));
-        w->NotifyActivated();
-        EXPECT_TRUE(orvane::GoToRequest(*w, number));
-        return *w;
     }
     // Typed at the end of the box, as a user adds to a description.
     static void append(ui::BoundMemo* box, const QString& text)

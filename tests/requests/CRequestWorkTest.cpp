@@ -1,4 +1,4 @@
-#include "RequestsFixture.h"
+#include "CompletedFixture.h"
 
 #include "common/RecordToolTip.h"
 #include "db/JetValue.h"
@@ -18,11 +18,11 @@ using orvane::CRequest;
 
 // Completed requests 7 (Cy, two activities worth 3 hours and 40.00) and 8
 // (Bob), people who take notices, and mail through the Maildir default.
-class CRequestWorkTest : public testsupport::RequestsTest {
+class CRequestWorkTest : public testsupport::CompletedRequestsTest {
 protected:
     void SetUp() override
     {
-        RequestsTest::SetUp();
+        CompletedRequestsTest::SetUp();
         if (HasFatalFailure())
             return;
         orvane::deskSettings().MailType = QStringLiteral("MAPI");
@@ -45,22 +45,6 @@ protected:
         execute("INSERT INTO Request_Activities (RequestNo, ActNo, Description, Duration, ChargeRate) "
                 "VALUES (7, 2, 'Fixed', 2, 15)");
         allow(false);
-    }
-    void TearDown() override
-    {
-        orvane::SetCompletedRequestsRight({});
-        RequestsTest::TearDown();
-    }
-    static void allow(bool right)
-    {
-        orvane::SetCompletedRequestsRight([right] { return right; });
-    }
-    CRequest& openOn(int number)
-    {
-        CRequest* w = orvane::ShowCompletedRequestWindow(nullptr, QString::number(number));
-        w->NotifyActivated();
-        EXPECT_TRUE(orvane::GoToRequest(*w, number));
-        return *w;
     }
     static void choose(QComboBox* box, const QString& text)
     {
