@@ -182,7 +182,7 @@ void SRequest::ApplyItemDefaults(const requests::InventoryItem& item)
     // Naming the person runs the allocation's person rule.
     if (work)
         work->AllocateToPerson(false);
-    m_allocated->setText(db::jet::Format(QDateTime::currentDateTime(), QStringLiteral("General Date")));
+    m_allocated->setText(db::jet::Format(db::jet::Now(), QStringLiteral("General Date")));
 }
 
 } // namespace orvane

@@ -276,7 +276,7 @@ void Survey::LoadSurvey(db::Database& database, qint32 requestNo)
         }
     }
     if (!taken) {
-        m_surveyed->setText(db::jet::Format(QDateTime::currentDateTime(), kGeneralDate));
+        m_surveyed->setText(db::jet::Format(db::jet::Now(), kGeneralDate));
         m_surveyedBy->setText(session().LoginUserId);
     }
 }
