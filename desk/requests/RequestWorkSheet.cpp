@@ -1,6 +1,7 @@
 #include "desk/requests/RequestWorkSheet.h"
 
 #include "common/Lookups.h"
+#include "common/ProfilePage.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/JetValue.h"
@@ -15,46 +16,9 @@ namespace orvane::requests {
 
 namespace {
 
-// Label and value, twice a row; one label and a long value; the activities.
-const QList<print::Column> kFourColumns{{1800}, {3000}, {1800}, {3000}};
-const QList<print::Column> kTwoColumns{{1800}, {7800}};
 const QList<print::Column> kActivityColumns{{1800}, {1800}, {1800}, {3000}, {1000}};
 
-QString generalText(const QVariant& value)
-{
-    if (!value.isValid() || value.isNull())
-        return {};
-    return db::jet::ToJetText(value);
-}
-
-class Sheet {
-public:
-    Sheet(print::Document& doc, const RecordReader& record) : m_doc(doc), m_record(record) {}
-
-    QString text(const char* column) const
-    {
-        return m_record ? generalText(m_record(QString::fromLatin1(column))) : QString();
-    }
-    QString formatted(const char* column, const char* format) const
-    {
-        return m_record ? db::jet::Format(m_record(QString::fromLatin1(column)), QString::fromLatin1(format)) : QString();
-    }
-    QString date(const char* column) const { return formatted(column, "General Date"); }
-
-    // Each row is a table of its own; the cells go in as they are, so a
-    // value holding "|" or ";" prints as typed.
-    void four(const QString& l1, const QString& v1, const QString& l2 = {}, const QString& v2 = {})
-    {
-        m_doc.addTable(kFourColumns, {{l1, v1, l2, v2}});
-    }
-    void two(const QString& label, const QString& value) { m_doc.addTable(kTwoColumns, {{label, value}}); }
-    void emptyFour() { four({}, {}); }
-    void emptyTwo() { two({}, {}); }
-
-private:
-    print::Document& m_doc;
-    const RecordReader& m_record;
-};
+using Sheet = ProfileSheet;
 
 QList<QStringList> activityRows(db::Database& database, const QString& requestNo)
 {
@@ -66,7 +30,7 @@ QList<QStringList> activityRows(db::Database& database, const QString& requestNo
         for (; !rs->AtEOF(); rs->MoveNext())
             rows.append({db::jet::Format(rs->Value(QStringLiteral("Date/Time")), QStringLiteral("General Date")),
                          rs->Text(QStringLiteral("WorkGroup")), rs->Text(QStringLiteral("Personnel")),
-                         rs->Text(QStringLiteral("Description")), generalText(rs->Value(QStringLiteral("Duration")))});
+                         rs->Text(QStringLiteral("Description")), ProfileText(rs->Value(QStringLiteral("Duration")))});
         rs->Close();
     } catch (const db::Error&) {
         // The heading alone.
@@ -78,48 +42,14 @@ QList<QStringList> activityRows(db::Database& database, const QString& requestNo
     return rows;
 }
 
-// Labels regular, values bold.
-void labelsAndValues(print::Document& d, int, int column, const QString&)
-{
-    if (column == 1 || column == 3)
-        d.setFontBold(false);
-    else if (column == 2 || column == 4)
-        d.setFontBold(true);
-}
-
-// The page frame of the profile prints: portrait, no borders, the product
-// and page number above, the footer's two parts below, the title in 16
-// point bold and underlined, then the body in Arial 10.
-void startProfile(print::Document& doc, const QString& title, const QString& footerLeft, const QString& footerRight)
-{
-    doc.setOrientation(print::Orientation::Portrait);
-    doc.setTableBorder(print::TableBorder::None);
-    doc.startDoc();
-    print::Font frame;
-    frame.family = QStringLiteral("Arial");
-    frame.size = 9;
-    doc.setHeaderFont(frame);
-    doc.setHeader(QStringList{QStringLiteral("Orvane 3.3"), QString(), QStringLiteral("Page %d")});
-    doc.setFooter(QStringList{footerLeft, QString(), footerRight});
-
-    doc.setFontSize(16);
-    doc.setFontBold(true);
-    doc.setFontUnderline(true);
-    doc.addParagraph(title);
-    doc.setFontUnderline(false);
-    doc.setFontName(QStringLiteral("Arial"));
-    doc.setFontSize(10);
-    doc.setCellHook(labelsAndValues);
-}
-
 } // namespace
 
 void LayOutWorkSheet(print::Document& doc, const RecordReader& record, db::Database* database,
                      const WorkSheetOptions& options)
 {
     Sheet s(doc, record);
-    startProfile(doc, QStringLiteral("Service Request Work Sheet"), options.userId,
-                 db::jet::Format(options.printedAt, QStringLiteral("General Date")));
+    StartProfilePage(doc, QStringLiteral("Service Request Work Sheet"), options.userId,
+                     ProfilePrintedAt(options.printedAt));
 
     const QString requestNo = s.text("RequestNo");
     for (int i = 0; i < 3; ++i)
@@ -167,12 +97,7 @@ void LayOutWorkSheet(print::Document& doc, const RecordReader& record, db::Datab
         if (database && !requestNo.isEmpty())
             rows += activityRows(*database, requestNo);
         // The table keeps the type in force; its cells are all framed.
-        doc.setCellHook({});
-        doc.setFontBold(false);
-        doc.setTableBorder(print::TableBorder::All);
-        doc.addTable(kActivityColumns, rows);
-        doc.setTableBorder(print::TableBorder::None);
-        doc.setCellHook(labelsAndValues);
+        s.framedTable(kActivityColumns, rows);
     }
 
     s.emptyTwo();
@@ -202,8 +127,7 @@ void LayOutTemplateProfile(print::Document& doc, const RecordReader& record, db:
                            const QString& userId, const QDateTime& printedAt)
 {
     Sheet s(doc, record);
-    startProfile(doc, QStringLiteral("Service Request Template"),
-                 db::jet::Format(printedAt, QStringLiteral("General Date")), userId);
+    StartProfilePage(doc, QStringLiteral("Service Request Template"), ProfilePrintedAt(printedAt), userId);
 
     const QString name = s.text("TemplateName");
     for (int i = 0; i < 3; ++i)
@@ -236,7 +160,7 @@ void LayOutTemplateProfile(print::Document& doc, const RecordReader& record, db:
             for (; !rs->AtEOF(); rs->MoveNext())
                 rows.append({rs->Text(QStringLiteral("ActNo")), rs->Text(QStringLiteral("WorkGroup")),
                              rs->Text(QStringLiteral("Personnel")), rs->Text(QStringLiteral("Description")),
-                             generalText(rs->Value(QStringLiteral("Duration")))});
+                             ProfileText(rs->Value(QStringLiteral("Duration")))});
             rs->Close();
         } catch (const db::Error&) {
         }
@@ -245,11 +169,8 @@ void LayOutTemplateProfile(print::Document& doc, const RecordReader& record, db:
         } catch (const db::Error&) {
         }
     }
+    s.framedTable(kActivityColumns, rows);
     doc.setCellHook({});
-    doc.setFontBold(false);
-    doc.setTableBorder(print::TableBorder::All);
-    doc.addTable(kActivityColumns, rows);
-    doc.setTableBorder(print::TableBorder::None);
     doc.endDoc();
 }
 
