@@ -1,10 +1,11 @@
 #include "Document.h"
 
+#include "PageSource.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QTextLayout>
 
@@ -18,7 +19,6 @@ namespace {
 // Room between a cell's text and its borders.
 constexpr double CellPadX = 60;
 constexpr double CellPadY = 20;
-constexpr double PenWidth = 15;
 // Least room between two parts of a header or footer.
 constexpr double HeaderGap = 240;
 
@@ -72,16 +72,6 @@ QStringList wrapText(const QString& text, const QFont& font, double width)
         layout.endLayout();
     }
     return lines;
-}
-
-QPageLayout::Orientation qtOrientation(Orientation orientation)
-{
-    return orientation == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
-}
-
-bool samePaper(const Page& a, const Page& b)
-{
-    return a.paper.isEquivalentTo(b.paper) && a.orientation == b.orientation;
 }
 
 } // namespace
@@ -218,6 +208,7 @@ int Document::bodyBottom() const
 void Document::startDoc()
 {
     m_pages.clear();
+    m_pageNumber = m_firstPageNumber - 1;
     m_open = true;
     m_pageOpen = false;
     beginPage();
@@ -241,6 +232,16 @@ void Document::newPage()
     beginPage();
 }
 
+void Document::appendPage(const Page& page)
+{
+    if (m_open)
+        endDoc();
+    if (m_pages.isEmpty())
+        m_pageNumber = m_firstPageNumber - 1;
+    m_pages << page;
+    ++m_pageNumber;
+}
+
 void Document::ensurePage()
 {
     if (!m_open)
@@ -250,7 +251,10 @@ void Document::ensurePage()
 void Document::beginPage()
 {
     Page next;
-    next.number = m_pages.size() + 1;
+    next.number = ++m_pageNumber;
+    // With a sink the finished pages have gone: only the new one is kept.
+    if (m_pageSink)
+        m_pages.clear();
     next.paper = m_paper;
     next.orientation = m_orientation;
     next.width = pageWidth();
@@ -270,6 +274,8 @@ void Document::finishPage()
     placeHeaderFooter(current, current.header, m_headerFont, true);
     placeHeaderFooter(current, current.footer, m_headerFont, false);
     m_pageOpen = false;
+    if (m_pageSink)
+        m_pageSink(current);
 }
 
 void Document::placeHeaderFooter(Page& target, const QStringList& texts, const Font& font, bool header)
@@ -620,91 +626,21 @@ void Document::addBlankLine()
 
 void Document::renderPage(QPainter& painter, int index) const
 {
-    if (index < 0 || index >= m_pages.size())
-        return;
-    const Page& target = m_pages[index];
-    painter.save();
-    painter.setPen(QPen(Qt::black, PenWidth));
-    for (const QLineF& line : target.lines)
-        painter.drawLine(line);
-    for (const TextBox& box : target.boxes) {
-        const QFont qfont = qtFont(box.font);
-        painter.setFont(qfont);
-        const QFontMetricsF metrics(qfont);
-        painter.drawText(QPointF(box.rect.left(), box.rect.top() + metrics.ascent()), box.text);
-    }
-    painter.restore();
+    if (index >= 0 && index < m_pages.size())
+        print::renderPage(painter, m_pages[index]);
 }
 
 bool Document::writePdf(const QString& file, QString* error) const
 {
-    if (m_pages.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("The document has no pages.");
-        return false;
-    }
-    QPdfWriter writer(file);
-    writer.setResolution(1440);
-    writer.setCreator(QStringLiteral("Orvane 3.3"));
-    const Page& first = m_pages.first();
-    writer.setPageLayout(QPageLayout(first.paper, qtOrientation(first.orientation), QMarginsF()));
-    QPainter painter;
-    if (!painter.begin(&writer)) {
-        if (error)
-            *error = QStringLiteral("Unable to write the file %1.").arg(file);
-        return false;
-    }
-    for (int i = 0; i < m_pages.size(); ++i) {
-        if (i > 0) {
-            if (!samePaper(m_pages[i], m_pages[i - 1]))
-                writer.setPageLayout(QPageLayout(m_pages[i].paper, qtOrientation(m_pages[i].orientation), QMarginsF()));
-            writer.newPage();
-        }
-        renderPage(painter, i);
-    }
-    return painter.end();
+    DocumentPages pages(*this);
+    return print::writePdf(pages, file, error);
 }
 
 bool Document::print(QPrinter& printer, QString* error) const
 {
-    if (m_pages.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("The document has no pages.");
-        return false;
-    }
-    // The printer is usually the program's own: it gets its set-up back.
-    const QPageLayout savedLayout = printer.pageLayout();
-    const bool savedFullPage = printer.fullPage();
-    const auto restore = [&] {
-        printer.setFullPage(savedFullPage);
-        printer.setPageLayout(savedLayout);
-    };
-    printer.setFullPage(true);
-    const Page& first = m_pages.first();
-    printer.setPageLayout(QPageLayout(first.paper, qtOrientation(first.orientation), QMarginsF()));
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        if (error)
-            *error = QStringLiteral("Unable to start printing on %1.").arg(printer.printerName());
-        restore();
-        return false;
-    }
-    const double scale = printer.resolution() / 1440.0;
-    for (int i = 0; i < m_pages.size(); ++i) {
-        if (i > 0) {
-            // A printer keeps one paper for the whole job once it has begun.
-            printer.newPage();
-        }
-        painter.save();
-        painter.scale(scale, scale);
-        renderPage(painter, i);
-        painter.restore();
-    }
-    const bool ended = painter.end();
-    restore();
-    if (!ended && error)
-        *error = QStringLiteral("Printing on %1 failed.").arg(printer.printerName());
-    return ended;
+    DocumentPages pages(*this);
+    const auto writer = printerPageWriter(printer);
+    return writePages(pages, *writer, error);
 }
 
 } // namespace print

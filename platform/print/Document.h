@@ -132,7 +132,18 @@ public:
     using CellHook = std::function<void(Document&, int row, int column, const QString& text)>;
     void setCellHook(CellHook hook) { m_cellHook = std::move(hook); }
 
-    // Clears any earlier pages and starts page 1. Adding to a document that
+    // With a page sink each finished page goes to the sink and is dropped,
+    // so the document holds only the page being laid out (a long report to
+    // a PDF file or the printer). Set before startDoc().
+    using PageSink = std::function<void(const Page&)>;
+    void setPageSink(PageSink sink) { m_pageSink = std::move(sink); }
+    // The number the first page gets (a report laid out again from part-way
+    // through). 1 unless set; taken at startDoc().
+    void setFirstPageNumber(int number) { m_firstPageNumber = number; }
+    // The number of the page being laid out (the last one once ended).
+    int pageNumber() const { return m_pageNumber; }
+
+    // Clears any earlier pages and starts the first page. Adding to a document that
     // is not open starts it.
     void startDoc();
     // Finishes the last page.
@@ -159,7 +170,12 @@ public:
     int measureTable(const QList<Column>& columns, const QList<QStringList>& rows);
     int measureTable(const QString& tableText);
 
-    int pageCount() const { return m_pages.size(); }
+    // Pages started since startDoc(), those handed to a sink included.
+    // A page laid out elsewhere, kept as it is after the pages so far (a
+    // print sink collecting a page source's pages).
+    void appendPage(const Page& page);
+
+    int pageCount() const { return m_pageNumber - m_firstPageNumber + 1; }
     const QList<Page>& pages() const { return m_pages; }
 
     // Draws one page on a painter whose coordinates are twips of the paper.
@@ -199,6 +215,9 @@ private:
     TableBorder m_border = TableBorder::None;
     CellHook m_cellHook;
 
+    PageSink m_pageSink;
+    int m_firstPageNumber = 1;
+    int m_pageNumber = 0;
     bool m_open = false;
     bool m_pageOpen = false;
     int m_y = 0;

@@ -1,9 +1,8 @@
 #include "Printer.h"
 
 #include "Document.h"
+#include "PageSource.h"
 
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QDir>
@@ -30,12 +29,6 @@ std::optional<Chosen>& chosen()
 PrintSink& sink()
 {
     static PrintSink value;
-    return value;
-}
-
-PreviewRunner& previewRunner()
-{
-    static PreviewRunner value;
     return value;
 }
 
@@ -203,23 +196,22 @@ bool sendToPrinter(const Document& document, QPrinter& printer, QString* error)
     return document.print(printer, error);
 }
 
-void setPreviewRunner(PreviewRunner runner)
+bool sendToPrinter(PageSource& pages, QPrinter& printer, QString* error)
 {
-    previewRunner() = std::move(runner);
-}
-
-int showPreview(const Document& document, QWidget* parent, const QString& title)
-{
-    QPrinter printer(QPrinter::HighResolution);
-    setUpPrinter(printer);
-    QPrintPreviewDialog dialog(&printer, parent);
-    if (!title.isEmpty())
-        dialog.setWindowTitle(title);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&document](QPrinter* target) { document.print(*target); });
-    if (previewRunner())
-        return previewRunner()(dialog);
-    return dialog.exec();
+    if (sink()) {
+        Document gathered;
+        const int count = pages.pageCount();
+        for (int i = 0; i < count; ++i)
+            gathered.appendPage(pages.page(i));
+        return sink()(gathered, error);
+    }
+    if (printer.printerName().isEmpty() && printer.outputFileName().isEmpty()) {
+        if (error)
+            *error = QStringLiteral("No printer is installed.");
+        return false;
+    }
+    const auto writer = printerPageWriter(printer);
+    return writePages(pages, *writer, error);
 }
 
 } // namespace print

@@ -6,12 +6,12 @@
 #include <optional>
 
 class QPrinter;
-class QPrintPreviewDialog;
 class QWidget;
 
 namespace print {
 
 class Document;
+class PageSource;
 
 // The printer that documents go to: the system's default printer until the
 // printer set-up dialog chooses another one for the rest of the run.
@@ -53,12 +53,8 @@ bool sendToPrinter(const Document& document, QString* error = nullptr);
 // The same on a printer object the program keeps (its chosen printer).
 bool sendToPrinter(const Document& document, QPrinter& printer, QString* error = nullptr);
 
-// Shows a document in a preview window with page navigation, zoom and a
-// print button. The window is modal; a test installs a runner that looks at
-// the dialog in place of exec().
-using PreviewRunner = std::function<int(QPrintPreviewDialog&)>;
-void setPreviewRunner(PreviewRunner runner); // empty restores exec()
-int showPreview(const Document& document, QWidget* parent = nullptr,
-                const QString& title = QString());
+// The same for pages handed out one at a time; a sink receives them
+// gathered into one document.
+bool sendToPrinter(PageSource& pages, QPrinter& printer, QString* error = nullptr);
 
 } // namespace print

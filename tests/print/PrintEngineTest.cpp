@@ -1,4 +1,5 @@
 #include "print/Document.h"
+#include "print/PageSource.h"
 #include "print/Printer.h"
 #include "print/TableText.h"
 
@@ -7,9 +8,7 @@
 
 #include <QFontInfo>
 #include <QRegularExpression>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QPrintPreviewWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -666,24 +665,126 @@ TEST(Output, SendToPrinterGoesThroughTheSink)
     EXPECT_EQ(pagesSeen, doc.pageCount());
 }
 
-TEST(Output, PreviewShowsTheSamePages)
+// A page sink takes each page as it is finished; the document then keeps
+// only the page being laid out, and the pages are the ones a document
+// without a sink would have kept.
+TEST(Output, APageSinkGetsEveryPageAndTheDocumentKeepsOnlyTheLast)
 {
-    const Document doc = sampleDocument(print::Orientation::Landscape);
-    int previewPages = -1;
-    QString title;
-    print::setPreviewRunner([&](QPrintPreviewDialog& dialog) {
-        auto* widget = dialog.findChild<QPrintPreviewWidget*>();
-        if (!widget)
-            return 0;
-        widget->updatePreview();
-        previewPages = widget->pageCount();
-        title = dialog.windowTitle();
-        return 1;
+    const Document whole = sampleDocument(print::Orientation::Portrait);
+    ASSERT_GT(whole.pageCount(), 2);
+
+    QList<print::Page> sunk;
+    int mostKept = 0;
+    Document doc;
+    doc.setTableBorder(TableBorder::Box);
+    doc.setHeader("|Sample Heading|Page %d");
+    doc.setFooter("left foot||right foot");
+    doc.setPageSink([&](const print::Page& page) {
+        sunk << page;
+        mostKept = std::max(mostKept, int(doc.pages().size()));
     });
-    EXPECT_EQ(print::showPreview(doc, nullptr, "Print Report"), 1);
-    print::setPreviewRunner({});
-    EXPECT_EQ(previewPages, doc.pageCount());
-    EXPECT_EQ(title, "Print Report");
+    doc.startDoc();
+    for (int i = 1; i <= 120; ++i)
+        doc.addTable({{2000}, {2000, Align::Right}}, {{QString("Row %1").arg(i), "a|b;c"}});
+    doc.endDoc();
+
+    EXPECT_EQ(mostKept, 1);
+    EXPECT_EQ(doc.pageCount(), whole.pageCount());
+    ASSERT_EQ(sunk.size(), whole.pageCount());
+    for (int i = 0; i < sunk.size(); ++i) {
+        EXPECT_EQ(sunk[i].number, i + 1);
+        EXPECT_EQ(sunk[i].bodyTexts(), whole.pages()[i].bodyTexts()) << i;
+        EXPECT_EQ(sunk[i].header, whole.pages()[i].header) << i;
+    }
+}
+
+TEST(Output, AFirstPageNumberCarriesIntoHeadersAndCount)
+{
+    Document doc;
+    doc.setHeader("||Page %d");
+    doc.setFirstPageNumber(7);
+    doc.startDoc();
+    doc.addParagraph("one");
+    doc.newPage();
+    doc.addParagraph("two");
+    doc.endDoc();
+    ASSERT_EQ(doc.pageCount(), 2);
+    EXPECT_EQ(doc.pages()[0].number, 7);
+    EXPECT_EQ(doc.pages()[1].header[2], "Page 8");
+    EXPECT_EQ(doc.pageNumber(), 8);
+}
+
+// The streaming writers give the same file as the document's own output,
+// page by page, and say when there was nothing to write.
+TEST(Output, PageWritersStreamPagesToPdf)
+{
+    QTemporaryDir dir;
+    const Document doc = sampleDocument(print::Orientation::Landscape);
+    const QString file = dir.filePath("stream.pdf");
+    auto writer = print::pdfPageWriter(file);
+    for (const print::Page& page : doc.pages())
+        ASSERT_TRUE(writer->addPage(page));
+    QString error;
+    ASSERT_TRUE(writer->end(&error)) << error.toStdString();
+    EXPECT_TRUE(pdfInfo(file).contains(QRegularExpression(QString("Pages:\\s+%1\\n").arg(doc.pageCount()))));
+    EXPECT_TRUE(pdfText(file).contains("Row 120"));
+
+    auto empty = print::pdfPageWriter(dir.filePath("empty.pdf"));
+    EXPECT_FALSE(empty->end(&error));
+    EXPECT_EQ(error, "The document has no pages.");
+
+    auto nowhere = print::pdfPageWriter("/nonexistent/folder/out.pdf");
+    EXPECT_FALSE(nowhere->addPage(doc.pages().first()));
+    EXPECT_FALSE(nowhere->end(&error));
+    EXPECT_EQ(error, "Unable to write the file /nonexistent/folder/out.pdf.");
+}
+
+// A source built by a builder lays itself out again for another orientation.
+TEST(Output, ABuiltSourceLaysOutAgainForAnotherOrientation)
+{
+    int builds = 0;
+    print::DocumentPages pages(
+        [&](Document& doc) {
+            ++builds;
+            doc.startDoc();
+            for (int i = 1; i <= 120; ++i)
+                doc.addTable({{2000}}, {{QString("Row %1").arg(i)}});
+        },
+        print::Orientation::Portrait);
+    EXPECT_TRUE(pages.canReorient());
+    const int portrait = pages.pageCount();
+    EXPECT_EQ(pages.page(0).orientation, print::Orientation::Portrait);
+    pages.setOrientation(print::Orientation::Landscape);
+    const int landscape = pages.pageCount();
+    EXPECT_EQ(builds, 2);
+    EXPECT_GT(landscape, portrait);
+    EXPECT_EQ(pages.page(0).orientation, print::Orientation::Landscape);
+    EXPECT_GT(pages.page(0).width, pages.page(0).height);
+    EXPECT_TRUE(pages.page(landscape).boxes.isEmpty()); // past the end: an empty page
+
+    print::DocumentPages fixed(sampleDocument(print::Orientation::Portrait));
+    EXPECT_FALSE(fixed.canReorient());
+    fixed.setOrientation(print::Orientation::Landscape);
+    EXPECT_EQ(fixed.orientation(), print::Orientation::Portrait);
+}
+
+// A print sink receives a page source's pages gathered into one document.
+TEST(Output, SendingAPageSourceToTheSinkGathersItsPages)
+{
+    const Document doc = sampleDocument(print::Orientation::Portrait);
+    print::DocumentPages pages(doc);
+    QStringList lastPage;
+    int count = 0;
+    print::setPrintSink([&](const Document& d, QString*) {
+        count = d.pageCount();
+        lastPage = d.pages().last().bodyTexts();
+        return true;
+    });
+    QPrinter printer;
+    EXPECT_TRUE(print::sendToPrinter(pages, printer));
+    print::setPrintSink({});
+    EXPECT_EQ(count, doc.pageCount());
+    EXPECT_EQ(lastPage, doc.pages().last().bodyTexts());
 }
 
 // --- paper texts -----------------------------------------------------------

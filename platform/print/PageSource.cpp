@@ -1,0 +1,269 @@
+#include "PageSource.h"
+
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+
+namespace print {
+
+namespace {
+
+constexpr double PenWidth = 15;
+
+QPageLayout::Orientation qtOrientation(Orientation orientation)
+{
+    return orientation == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+QPageLayout layoutOf(const Page& page)
+{
+    return QPageLayout(page.paper, qtOrientation(page.orientation), QMarginsF());
+}
+
+bool samePaper(const Page& a, const Page& b)
+{
+    return a.paper.isEquivalentTo(b.paper) && a.orientation == b.orientation;
+}
+
+QString noPages()
+{
+    return QStringLiteral("The document has no pages.");
+}
+
+class PdfPageWriter : public PageWriter {
+public:
+    explicit PdfPageWriter(const QString& file) : m_file(file), m_writer(file)
+    {
+        m_writer.setResolution(1440);
+        m_writer.setCreator(QStringLiteral("Orvane 3.3"));
+    }
+
+    bool addPage(const Page& page) override
+    {
+        if (m_failed)
+            return false;
+        if (m_pages == 0) {
+            m_writer.setPageLayout(layoutOf(page));
+            if (!m_painter.begin(&m_writer)) {
+                m_failed = true;
+                return false;
+            }
+        } else {
+            if (!samePaper(page, m_last))
+                m_writer.setPageLayout(layoutOf(page));
+            m_writer.newPage();
+        }
+        renderPage(m_painter, page);
+        m_last.paper = page.paper;
+        m_last.orientation = page.orientation;
+        ++m_pages;
+        return true;
+    }
+
+    bool end(QString* error) override
+    {
+        if (m_failed || (m_pages > 0 && !m_painter.end())) {
+            if (error)
+                *error = QStringLiteral("Unable to write the file %1.").arg(m_file);
+            return false;
+        }
+        if (m_pages == 0) {
+            if (error)
+                *error = noPages();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    QString m_file;
+    QPdfWriter m_writer;
+    QPainter m_painter;
+    Page m_last;
+    int m_pages = 0;
+    bool m_failed = false;
+};
+
+class PrinterPageWriter : public PageWriter {
+public:
+    explicit PrinterPageWriter(QPrinter& printer)
+        : m_printer(printer), m_savedLayout(printer.pageLayout()), m_savedFullPage(printer.fullPage())
+    {
+    }
+
+    ~PrinterPageWriter() override
+    {
+        if (m_painter.isActive())
+            m_painter.end();
+        restore();
+    }
+
+    bool addPage(const Page& page) override
+    {
+        if (m_failed)
+            return false;
+        if (m_pages == 0) {
+            m_printer.setFullPage(true);
+            m_printer.setPageLayout(layoutOf(page));
+            if (!m_painter.begin(&m_printer)) {
+                m_failed = true;
+                return false;
+            }
+        } else {
+            // A printer keeps one paper for the whole job once it has begun.
+            m_printer.newPage();
+        }
+        const double scale = m_printer.resolution() / 1440.0;
+        m_painter.save();
+        m_painter.scale(scale, scale);
+        renderPage(m_painter, page);
+        m_painter.restore();
+        ++m_pages;
+        return true;
+    }
+
+    bool end(QString* error) override
+    {
+        if (m_failed) {
+            restore();
+            if (error)
+                *error = QStringLiteral("Unable to start printing on %1.").arg(m_printer.printerName());
+            return false;
+        }
+        if (m_pages == 0) {
+            if (error)
+                *error = noPages();
+            return false;
+        }
+        const bool ended = m_painter.end();
+        restore();
+        if (!ended && error)
+            *error = QStringLiteral("Printing on %1 failed.").arg(m_printer.printerName());
+        return ended;
+    }
+
+private:
+    void restore()
+    {
+        if (m_restored)
+            return;
+        m_restored = true;
+        m_printer.setFullPage(m_savedFullPage);
+        m_printer.setPageLayout(m_savedLayout);
+    }
+
+    QPrinter& m_printer;
+    QPageLayout m_savedLayout;
+    bool m_savedFullPage = false;
+    QPainter m_painter;
+    int m_pages = 0;
+    bool m_failed = false;
+    bool m_restored = false;
+};
+
+} // namespace
+
+DocumentPages::DocumentPages(const Document& document)
+    : m_document(document), m_orientation(document.orientation()), m_built(true)
+{
+    if (!document.pages().isEmpty())
+        m_orientation = document.pages().first().orientation;
+}
+
+DocumentPages::DocumentPages(Builder builder, Orientation orientation)
+    : m_builder(std::move(builder)), m_orientation(orientation)
+{
+}
+
+void DocumentPages::build()
+{
+    if (m_built)
+        return;
+    m_built = true;
+    m_document = Document();
+    m_document.setOrientation(m_orientation);
+    if (m_builder)
+        m_builder(m_document);
+    m_document.endDoc();
+}
+
+int DocumentPages::pageCount()
+{
+    build();
+    return m_document.pageCount();
+}
+
+Page DocumentPages::page(int index)
+{
+    build();
+    return m_document.pages().value(index);
+}
+
+Orientation DocumentPages::orientation() const
+{
+    return m_orientation;
+}
+
+void DocumentPages::setOrientation(Orientation orientation)
+{
+    if (!m_builder || orientation == m_orientation)
+        return;
+    m_orientation = orientation;
+    m_built = false;
+}
+
+const Document& DocumentPages::document()
+{
+    build();
+    return m_document;
+}
+
+void renderPage(QPainter& painter, const Page& page)
+{
+    painter.save();
+    painter.setPen(QPen(Qt::black, PenWidth));
+    for (const QLineF& line : page.lines)
+        painter.drawLine(line);
+    // Boxes of one font follow one another; the font is set once for them.
+    const Font* current = nullptr;
+    double ascent = 0;
+    for (const TextBox& box : page.boxes) {
+        if (!current || !(*current == box.font)) {
+            const QFont qfont = qtFont(box.font);
+            painter.setFont(qfont);
+            ascent = QFontMetricsF(qfont).ascent();
+            current = &box.font;
+        }
+        painter.drawText(QPointF(box.rect.left(), box.rect.top() + ascent), box.text);
+    }
+    painter.restore();
+}
+
+std::unique_ptr<PageWriter> pdfPageWriter(const QString& file)
+{
+    return std::make_unique<PdfPageWriter>(file);
+}
+
+std::unique_ptr<PageWriter> printerPageWriter(QPrinter& printer)
+{
+    return std::make_unique<PrinterPageWriter>(printer);
+}
+
+bool writePages(PageSource& source, PageWriter& writer, QString* error)
+{
+    const int count = source.pageCount();
+    for (int i = 0; i < count; ++i)
+        if (!writer.addPage(source.page(i)))
+            break;
+    return writer.end(error);
+}
+
+bool writePdf(PageSource& source, const QString& file, QString* error)
+{
+    const auto writer = pdfPageWriter(file);
+    return writePages(source, *writer, error);
+}
+
+} // namespace print
