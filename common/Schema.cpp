@@ -265,6 +265,10 @@ std::vector<TableDef> makeSharedTables()
                           {Long(owner), Integer("ItemNo"), Code("BudgetCode"),
                            Currency("Allocated")},
                           {PrimaryKey({owner, "ItemNo"})}));
+    // Which requisitions' lines an order has taken over, so that a second
+    // import of one can be asked about first.
+    t.push_back(table("Order_Imports", {Long("OrderNo"), Long("RequisitionNo"), Date("Imported")},
+                      {PrimaryKey({"OrderNo", "RequisitionNo"})}));
 
     std::sort(t.begin(), t.end(), [](const TableDef& a, const TableDef& b) {
         return a.name.compare(b.name, Qt::CaseInsensitive) < 0;

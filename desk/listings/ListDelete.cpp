@@ -43,7 +43,9 @@ QString KeyText(const QVariant& key)
 void DeleteChildRows(db::Database& database, const QString& table, const QVariant& key)
 {
     for (const ChildRows& child : ChildRowsOf(table))
-        database.Execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(Bracketed(child.table), Bracketed(child.keyColumn)),
+        // A database made before a child table existed has no such rows.
+        if (database.TableExists(child.table))
+            database.Execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(Bracketed(child.table), Bracketed(child.keyColumn)),
                          {QVariant(key.toLongLong())});
     if (const QString kind = ObjectLinkKindOf(table); !kind.isEmpty())
         database.Execute(QStringLiteral("DELETE FROM [Object_Links] WHERE [TableName] = ? AND [RecordKey] = ?"),
