@@ -43,8 +43,7 @@ QString KeyText(const QVariant& key)
 void DeleteChildRows(db::Database& database, const QString& table, const QVariant& key)
 {
     for (const ChildRows& child : ChildRowsOf(table))
-        // A database made before a child table existed has no such rows.
-        if (database.TableExists(child.table))
+        if (!child.optional || database.TableExists(child.table))
             database.Execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(Bracketed(child.table), Bracketed(child.keyColumn)),
                          {QVariant(key.toLongLong())});
     if (const QString kind = ObjectLinkKindOf(table); !kind.isEmpty())

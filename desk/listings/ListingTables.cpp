@@ -79,7 +79,7 @@ std::vector<ChildRows> ChildRowsOf(const QString& table)
     if (table == QLatin1String("Orders"))
         return {{QStringLiteral("Order_Items"), QStringLiteral("OrderNo")},
                 {QStringLiteral("Order_Budgetting"), QStringLiteral("OrderNo")},
-                {QStringLiteral("Order_Imports"), QStringLiteral("OrderNo")}};
+                {QStringLiteral("Order_Imports"), QStringLiteral("OrderNo"), true}};
     if (table == QLatin1String("Requisitions"))
         return {{QStringLiteral("Requisition_Items"), QStringLiteral("RequisitionNo")},
                 {QStringLiteral("Requisition_Budgetting"), QStringLiteral("RequisitionNo")}};

@@ -47,6 +47,8 @@ QString AddWindowOf(const QString& table);
 struct ChildRows {
     QString table;
     QString keyColumn;
+    // A table that databases made before it existed lack: skipped there.
+    bool optional = false;
 };
 std::vector<ChildRows> ChildRowsOf(const QString& table);
 // The table name a record's object links carry ("" when the table keeps none).

@@ -180,7 +180,7 @@ void DeleteDocument(db::Database& database, DocKind kind, std::int32_t owner)
     db::Transaction tx(database);
     // The child rows the listings delete with a record, from the one list.
     for (const ChildRows& child : ChildRowsOf(t.table))
-        if (database.TableExists(child.table))
+        if (!child.optional || database.TableExists(child.table))
             database.Execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quoted(child.table), quoted(child.keyColumn)),
                              {owner});
     if (const QString links = ObjectLinkKindOf(t.table); !links.isEmpty())
