@@ -1,6 +1,7 @@
 #include "desk/inventory/SubItems.h"
 
 #include "db/Database.h"
+#include "db/DbError.h"
 #include "db/Recordset.h"
 
 #include <QVariant>
@@ -60,10 +61,14 @@ WriteOutcome UpdateSubItem(db::Database& database, const QString& itemId, int nu
                            const SubItemDetails& details)
 {
     return InOneTransaction(database, [&] {
-        return database.Execute(QStringLiteral("UPDATE Item_Configuration SET SubItemId = ?, Product = ?, "
-                                               "ModelNo = ?, Description = ? WHERE ItemId = ? AND SubItemNo = ?"),
-                                {TextOrNull(details.subItemId), TextOrNull(details.product),
-                                 TextOrNull(details.modelNo), TextOrNull(details.description), itemId, number});
+        const int changed = database.Execute(
+            QStringLiteral("UPDATE Item_Configuration SET SubItemId = ?, Product = ?, "
+                           "ModelNo = ?, Description = ? WHERE ItemId = ? AND SubItemNo = ?"),
+            {TextOrNull(details.subItemId), TextOrNull(details.product), TextOrNull(details.modelNo),
+             TextOrNull(details.description), itemId, number});
+        if (changed == 0)
+            throw db::Error(db::err::RecordDeleted, QStringLiteral("Record is deleted."));
+        return changed;
     });
 }
 

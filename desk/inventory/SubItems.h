@@ -32,8 +32,8 @@ int NextSubItemNumber(db::Database& database, const QString& itemId);
 // the item when the write starts. rows: the number given (0 on failure).
 WriteOutcome AddSubItem(db::Database& database, const QString& itemId, const SubItemDetails& details);
 
-// Writes the details of sub-item number of itemId. rows: 1, or 0 when that
-// sub-item is gone.
+// Writes the details of sub-item number of itemId. A sub-item that is gone
+// (another desk deleted it) fails with "Record is deleted." (3167).
 WriteOutcome UpdateSubItem(db::Database& database, const QString& itemId, int number,
                            const SubItemDetails& details);
 

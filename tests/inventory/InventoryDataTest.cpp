@@ -1,6 +1,7 @@
 #include "desk/inventory/ContractItems.h"
 #include "desk/inventory/ItemConnections.h"
 #include "desk/inventory/SubItems.h"
+#include "db/DbError.h"
 #include "support/WorkstationTest.h"
 
 #include <atomic>
@@ -188,7 +189,10 @@ TEST_F(InventoryDataTest, ASubItemMayBeSavedEmptyAndEditedInPlace)
     EXPECT_EQ(out.rows, 1);
     EXPECT_EQ(scalar("SELECT SubItemId & '|' & Product & '|' & ModelNo & '|' & Description FROM Item_Configuration"),
               "SN-9|RAM|M-2|Memory 16 GB");
-    EXPECT_EQ(UpdateSubItem(*m_db, "000001", 7, SubItemDetails{}).rows, 0);
+    // A sub-item another desk deleted: a failure, not a silent success.
+    out = UpdateSubItem(*m_db, "000001", 7, SubItemDetails{});
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(out.errorNumber, db::err::RecordDeleted);
     // Too long for its column: refused, the row as it was.
     out = UpdateSubItem(*m_db, "000001", 1, SubItemDetails{QString(21, 'x'), {}, {}, {}});
     EXPECT_FALSE(out.ok);
