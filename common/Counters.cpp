@@ -153,6 +153,20 @@ std::int32_t ReturnNumber(db::Database& database, const QString& counter, std::i
     return result.value_or(0);
 }
 
+QString NoNumberText(const QString& counter)
+{
+    static const std::pair<const char*, const char*> nouns[] = {
+        {"Current_Requests", "request "}, {"Requisitions", "requisition "}, {"Orders", "order "},
+        {"Items", "item "},               {"Users", "user "},               {"Solutions", "solution "},
+    };
+    QString noun;
+    for (const auto& [name, word] : nouns)
+        if (counter == QLatin1String(name))
+            noun = QString::fromLatin1(word);
+    return QStringLiteral("No ") + noun + QStringLiteral("number could be drawn from the counter ") + counter
+           + QStringLiteral(".");
+}
+
 std::int32_t GetNextNumber(const QString& counter)
 {
     auto db = session().AppDatabase;

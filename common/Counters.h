@@ -36,6 +36,11 @@ std::int32_t GetNextNumber(const QString& counter);
 std::int32_t ReturnNumber(db::Database& database, const QString& counter, std::int32_t number);
 std::int32_t ReturnNumber(const QString& counter, std::int32_t number);
 
+// Why a record could not be numbered when its counter gave 0 (the counter
+// stayed locked, failed or does not serve the name), as saves report it:
+// "No request number could be drawn from the counter Current_Requests."
+QString NoNumberText(const QString& counter);
+
 // How long in all a counter keeps retrying while another process holds the
 // database's write lock (15 s unless set; tests shorten it).
 void SetCounterWaitLimit(int milliseconds);

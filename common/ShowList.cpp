@@ -30,6 +30,7 @@ ShowList::ShowList(QWidget* parent) : ui::Form(parent)
     m_data = new ui::DataControl(this);
     m_data->setObjectName(QStringLiteral("Data1"));
     m_data->SetReadOnly(true);
+    m_data->SetRecordSource(QStringLiteral("Completed_Requests"));
     m_grid = new ui::Grid(this);
     m_grid->setObjectName(QStringLiteral("TDBGrid1"));
     m_grid->SetDataSource(m_data);
@@ -43,7 +44,10 @@ ShowList::ShowList(QWidget* parent) : ui::Form(parent)
 void ShowList::Load()
 {
     CentreForm(*this);
-    BindFormToTable(*this);
+    if (m_binder)
+        m_binder(*this);
+    else
+        BindFormToTable(*this);
     FitGrid();
 }
 

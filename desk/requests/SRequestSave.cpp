@@ -29,7 +29,6 @@ const QString kCounter = QStringLiteral("Current_Requests");
 
 // The request counter could not serve a number: the request is not stored.
 constexpr int kNoNumber = db::err::Other;
-const char* const kNoNumberText = "No request number could be drawn from the counter Current_Requests.";
 
 } // namespace
 
@@ -116,11 +115,11 @@ void SRequest::RecordRequestChange(int& action, bool& save)
         if (number == 0)
             number = DrawFreeNumber();
         if (number == 0) {
-            m_validateError = std::make_pair(kNoNumber, QString::fromLatin1(kNoNumberText));
+            m_validateError = std::make_pair(kNoNumber, NoNumberText(kCounter));
             action = ui::DataAction::Cancel;
             save = false;
             if (!m_saving)
-                ui::Msg::Show(this, SaveFailedText(kNoNumber, QString::fromLatin1(kNoNumberText)), ui::Msg::Buttons::Ok,
+                ui::Msg::Show(this, SaveFailedText(kNoNumber, NoNumberText(kCounter)), ui::Msg::Buttons::Ok,
                               ui::Msg::Icon::Exclamation, QStringLiteral("Save Request"));
             return;
         }

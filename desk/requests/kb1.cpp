@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -147,6 +148,19 @@ kb1* kb1::OpenSolutionSearch(SolutionSearchHost host, QWidget* parent)
     return open;
 }
 
+void kb1::RunSolutionSearch(SolutionSearchHost host, QWidget* parent)
+{
+    QPointer<kb1> search = new kb1(std::move(host), parent);
+    search->LoadForm();
+    search->adjustSize();
+    CentreForm(*search);
+    search->ShowModal();
+    if (search && search->IsLoaded())
+        search->UnloadForm();
+    if (const auto& database = session().AppDatabase)
+        database->Idle();
+}
+
 void kb1::FirstActivate()
 {
     LoadSearchLists();
@@ -197,25 +211,28 @@ void kb1::LoadSearchLists()
     for (size_t c = 0; c < m_combos.size(); ++c) {
         QComboBox* box = m_combos[c];
         box->clear();
-        if (m_host.listEntries)
+        if (!m_host.fillLists && m_host.listEntries)
             box->addItems(m_host.listEntries(QString::fromLatin1(fields[size_t(kComboField[c])].requestList)));
         box->setCurrentIndex(-1);
         box->setEditText(QString());
     }
+    if (m_host.fillLists)
+        m_host.fillLists(*this);
 }
 
 void kb1::SetAllFields()
 {
     const auto& fields = SolutionFields();
     for (int i = 0; i < int(fields.size()); ++i) {
-        QString value;
+        std::optional<QString> value = QString();
         try {
             if (m_host.columnValue)
                 value = m_host.columnValue(QString::fromLatin1(fields[size_t(i)].column));
         } catch (const db::Error&) {
             // A column that cannot be read leaves its field empty.
         }
-        SetFieldText(i, value);
+        if (value)
+            SetFieldText(i, *value);
     }
 }
 
@@ -248,6 +265,7 @@ void kb1::FindSolutions()
         return;
     Session& s = session();
     kb2 results(this);
+    results.SetBinder(m_host.bindResults);
     results.LoadForm();
     try {
         results.Data1()->SetDatabase(database);
@@ -265,10 +283,9 @@ void kb1::FindSolutions()
     results.ShowModal();
     if (results.IsLoaded())
         results.UnloadForm();
-    if (s.DialogValues[1].isEmpty())
+    if (s.DialogValues[1].isEmpty() || !m_host.takeResolution)
         return;
-    if (m_host.takeResolution)
-        m_host.takeResolution(s.DialogValues[2], s.DialogValues[3]);
+    m_host.takeResolution(s.DialogValues[2], s.DialogValues[3]);
     UnloadForm();
 }
 

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <array>
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -15,6 +16,8 @@ class QRadioButton;
 
 namespace orvane {
 
+class kb1;
+
 // What the solution search reads from the window it was opened from and
 // where a chosen resolution goes. The window may close while the search is
 // open: each call then answers nothing and takes nothing (the callers
@@ -23,10 +26,20 @@ namespace orvane {
 struct SolutionSearchHost {
     // The entries of one of the window's drop-downs, in list order.
     std::function<QStringList(const QString& dropDown)> listEntries;
-    // A column of the window's current record, as text ("" for none).
-    std::function<QString(const QString& column)> columnValue;
-    // The chosen resolution code and text into the window's record.
+    // Fills the seven lists of the search itself, in place of copying
+    // listEntries (a program without a request window fills them from the
+    // lookup tables).
+    std::function<void(kb1& search)> fillLists;
+    // A column of the window's current record, as text: "" empties its
+    // field, nullopt leaves the field as it is.
+    std::function<std::optional<QString>(const QString& column)> columnValue;
+    // The chosen resolution code and text into the window's record, after
+    // which the search closes. Without it nothing is taken back: a chosen
+    // row closes only the results and the search stays open.
     std::function<void(const QString& code, const QString& text)> takeResolution;
+    // How the results window binds its data control when it loads (empty:
+    // to Completed_Requests as the current table).
+    std::function<void(ui::Form& results)> bindResults;
 };
 
 // "Search for Solutions": the search of closed requests and known solutions
@@ -42,6 +55,8 @@ public:
     // Shows the one search dialog for host, loading it when none is open
     // (an open one is brought forward), and lets the engine release its locks.
     static kb1* OpenSolutionSearch(SolutionSearchHost host, QWidget* parent);
+    // Shows a search for host modally and returns once it has closed.
+    static void RunSolutionSearch(SolutionSearchHost host, QWidget* parent);
 
     QComboBox* requesttypes() const { return m_combos.at(0); }
     QComboBox* systemcodes() const { return m_combos.at(1); }

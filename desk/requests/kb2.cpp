@@ -37,6 +37,7 @@ kb2::kb2(QWidget* parent) : ui::Form(parent)
     m_data->setObjectName(QStringLiteral("Data1"));
     m_data->SetReadOnly(true);
     m_data->SetRecordsetType(db::RecordsetType::Snapshot);
+    m_data->SetRecordSource(QStringLiteral("Completed_Requests"));
     m_grid = new ui::Grid(this);
     m_grid->setObjectName(QStringLiteral("TDBGrid1"));
     m_grid->SetDataSource(m_data);
@@ -63,9 +64,13 @@ kb2::~kb2()
 
 void kb2::Load()
 {
-    session().CurrentTableName = QStringLiteral("Completed_Requests");
     CentreForm(*this);
-    BindFormToTable(*this);
+    if (m_binder) {
+        m_binder(*this);
+    } else {
+        session().CurrentTableName = QStringLiteral("Completed_Requests");
+        BindFormToTable(*this);
+    }
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 

@@ -2,6 +2,8 @@
 
 #include "ui/Form.h"
 
+#include <functional>
+
 class QAction;
 class QMenuBar;
 
@@ -24,6 +26,10 @@ public:
     explicit kb2(QWidget* parent = nullptr);
     ~kb2() override;
 
+    // How Load binds Data1 (empty: to Completed_Requests as the current
+    // table); set before the load.
+    void SetBinder(std::function<void(ui::Form&)> binder) { m_binder = std::move(binder); }
+
     ui::DataControl* Data1() const { return m_data; }
     ui::Grid* TDBGrid1() const { return m_grid; }
     QAction* mnuSelect() const { return m_select; }
@@ -41,6 +47,7 @@ protected:
     void FirstActivate() override;
 
 private:
+    std::function<void(ui::Form&)> m_binder;
     QMenuBar* m_menu = nullptr;
     QAction* m_select = nullptr;
     QAction* m_print = nullptr;
