@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the desk program and starts it on a sample database in ./run
+# Builds the suite and starts the desk program (or, with the argument
+# ovuserac, the end-user access program) on a sample database in ./run
 # (created at the first run; the administrator's password is printed then).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,4 +13,8 @@ mkdir -p "$XDG_CONFIG_HOME"
 if [ ! -f "$root/data/orvane3.mdb" ]; then
   ./build/tools/ovsetup create "$root/data" --sample --register
 fi
-exec ./build/desk/shell/Orvane
+case "${1:-Orvane}" in
+  Orvane) exec ./build/desk/shell/Orvane ;;
+  ovuserac) exec ./build/useraccess/ovuserac ;;
+  *) echo "usage: bash scripts/run.sh [ovuserac]" >&2; exit 2 ;;
+esac

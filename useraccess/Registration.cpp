@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 namespace orvane::useraccess {
@@ -27,6 +28,7 @@ namespace orvane::useraccess {
 namespace {
 
 constexpr int kDescriptionLimit = 255;
+constexpr int kNumberAttempts = 20;
 
 ui::BoundLabel* MakeLabel(QWidget* parent, const QString& name, ui::DataControl* data, const QString& column)
 {
@@ -237,37 +239,43 @@ bool Registration::RegisterRow()
     if (!Validate())
         return false;
     const QString counter = QString::fromLatin1(m_kind.table);
-    // A counter that gives no number (it failed, or stayed locked past its
-    // wait) refuses the registration: nothing is saved under number 0.
-    const qint32 number = GetNextNumber(counter);
-    if (number == 0) {
-        Fail(NoNumberText(counter), 0);
-        return false;
+    // A counter behind the table (rows added by hand) hands out numbers that
+    // are taken: those are stepped over, a bounded number of times.
+    for (int attempt = 0; attempt < kNumberAttempts; ++attempt) {
+        // A counter that gives no number (it failed, or stayed locked past
+        // its wait) refuses the registration: nothing is saved under 0.
+        const qint32 number = GetNextNumber(counter);
+        if (number == 0) {
+            Fail(NoNumberText(counter), 0);
+            return false;
+        }
+        QScopedValueRollback<bool> registering(m_registering, true);
+        try {
+            if (!m_data->Recordset())
+                throw db::Error(db::err::ObjectClosed,
+                                QStringLiteral("The table ") + counter + QStringLiteral(" is not open."));
+            if (m_data->Recordset()->EditMode() != db::EditMode::Add)
+                m_data->AddNew();
+            m_data->Recordset()->SetValue(QString::fromLatin1(m_kind.keyColumn), number);
+            m_data->Update();
+        } catch (const db::Error& error) {
+            if (error.number() == db::err::DuplicateKey)
+                continue;
+            // The row stays pending; the next Register takes a new number.
+            Fail(error.text(), number);
+            return false;
+        }
+        m_savedNumber = number;
+        try {
+            if (const auto& database = session().AppDatabase)
+                database->Idle();
+        } catch (const db::Error&) {
+        }
+        UnloadForm();
+        return true;
     }
-    m_registering = true;
-    try {
-        db::Recordset* row = m_data->Recordset();
-        if (!row)
-            throw db::Error(db::err::ObjectClosed, QStringLiteral("The table ") + counter + QStringLiteral(" is not open."));
-        if (row->EditMode() != db::EditMode::Add)
-            m_data->AddNew();
-        m_data->Recordset()->SetValue(QString::fromLatin1(m_kind.keyColumn), number);
-        m_data->Update();
-    } catch (const db::Error& error) {
-        m_registering = false;
-        // The row stays pending; the next Register takes a new number.
-        Fail(error.text(), number);
-        return false;
-    }
-    m_registering = false;
-    m_savedNumber = number;
-    try {
-        if (const auto& database = session().AppDatabase)
-            database->Idle();
-    } catch (const db::Error&) {
-    }
-    UnloadForm();
-    return true;
+    Fail(NoNumberText(counter), 0);
+    return false;
 }
 
 void Registration::CancelRow()

@@ -210,6 +210,20 @@ TEST_F(RegistrationTest, AFailedSaveGivesTheNumberBackAndKeepsTheRowForAnotherTr
     EXPECT_EQ(count("Current_Requests"), 4);
 }
 
+TEST_F(RegistrationTest, NumbersThatRowsAddedByHandHoldAreSteppedOver)
+{
+    UserAccessTest::request(8, "jbrown", "Added by hand", "HARDWARE", QString());
+    UserAccessTest::request(9, "jbrown", "Added by hand", "HARDWARE", QString());
+    registerWith<RegisterRequest>([&](RegisterRequest& r) {
+        r.requesttype()->SetText("HARDWARE");
+        type(r.Description(), "After the gap");
+        r.Register()->click();
+    });
+    EXPECT_EQ(request(10, "Description"), "After the gap");
+    EXPECT_EQ(request(8, "Description"), "Added by hand");
+    EXPECT_EQ(counter("Current_Requests"), "10");
+}
+
 TEST_F(RegistrationTest, ACounterWithoutANumberRefusesTheRegistrationAsTheDeskDoes)
 {
     struct Case {
