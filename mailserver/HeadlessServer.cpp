@@ -68,6 +68,7 @@ HeadlessServer::HeadlessServer(LogSink log, QObject* parent)
 {
     Responder::Hooks hooks;
     hooks.stopRequested = [this] { return StopRequested(); };
+    hooks.log = [this](const QString& line) { Log(line); };
     m_server = std::make_unique<Responder>(*m_mailbox, m_params, hooks);
     m_timer = new QTimer(this);
     m_timer->setInterval(5000);
@@ -179,6 +180,9 @@ int RunHeadless()
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
+    // A hang-up (the terminal or the service manager going away) stops it
+    // the same way; it has no settings to read again while it runs.
+    ::sigaction(SIGHUP, &action, nullptr);
 
     HeadlessServer server([](const QString& line) {
         const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));

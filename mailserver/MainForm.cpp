@@ -78,6 +78,7 @@ MainForm::MainForm(QWidget* parent)
 
     Responder::Hooks hooks;
     hooks.status = [this](const QString& text) { SetStatusLine(text); };
+    hooks.log = [this](const QString& text) { SetStatusLine(text); };
     hooks.counter = [this](int counter, int value) {
         if (counter == 4)
             m_reqCounter[4]->setText(QString::number(value));

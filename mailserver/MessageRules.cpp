@@ -37,6 +37,14 @@ bool IsAutomaticMessage(const mail::IncomingMessage& message, const QString& own
     const QByteArray autoSubmitted = HeaderValue(message, "Auto-Submitted", &present).toLower();
     if (present && !autoSubmitted.isEmpty() && !autoSubmitted.startsWith("no"))
         return true;
+    // The marks of absence notices and other robots that predate it.
+    for (const char* name : {"X-Autoreply", "X-Autorespond", "X-Autoresponder"}) {
+        HeaderValue(message, name, &present);
+        if (present)
+            return true;
+    }
+    if (HeaderValue(message, "Precedence", nullptr).toLower() == "auto_reply")
+        return true;
     const QByteArray returnPath = HeaderValue(message, "Return-Path", &present);
     if (present && (returnPath.isEmpty() || returnPath == "<>"))
         return true;
@@ -46,6 +54,19 @@ bool IsAutomaticMessage(const mail::IncomingMessage& message, const QString& own
         return true;
     if (!ownAddress.isEmpty() && from.compare(ownAddress.trimmed(), Qt::CaseInsensitive) == 0)
         return true;
+    return false;
+}
+
+bool NamesOwnMail(const mail::IncomingMessage& message, const QString& instance)
+{
+    if (instance.isEmpty())
+        return false;
+    const QByteArray mark = "_" + instance.toLatin1() + "@";
+    for (const auto& [key, value] : message.headers) {
+        if ((key.compare("In-Reply-To", Qt::CaseInsensitive) == 0 || key.compare("References", Qt::CaseInsensitive) == 0)
+            && value.contains(mark))
+            return true;
+    }
     return false;
 }
 

@@ -17,9 +17,15 @@ MessageKind ClassifySubject(const QString& subject, const std::array<QString, 4>
 
 // Mail that must never be answered or acted on, so that two servers, an
 // absence notice or a bounce cannot start a loop: Auto-Submitted other than
-// "no", an empty Return-Path, a mailer daemon, or the server's own address
-// as the sender.
+// "no" (RFC 3834), X-Autoreply, X-Autorespond, Precedence auto_reply, an
+// empty Return-Path, a mailer daemon, or the server's own address as the
+// sender.
 bool IsAutomaticMessage(const mail::IncomingMessage& message, const QString& ownAddress);
+
+// Mail that answers the server's own: an In-Reply-To or References field
+// naming a Message-ID that the server gave (its outbox keys end in
+// "_" + instance before the "@").
+bool NamesOwnMail(const mail::IncomingMessage& message, const QString& instance);
 
 // Mail of a list or a bulk sending (a List-Id, Precedence list, bulk or
 // junk): acted on like any mail of its sender, but never answered.

@@ -86,6 +86,11 @@ bool Responder::OpenServerTables(const QString& dbPath, QString& cause)
 bool Responder::OpenServerTables(std::shared_ptr<db::Database> database, QString& cause)
 {
     m_db = std::move(database);
+    // A stop asked while another program holds the database ends the wait
+    // for its lock, so the server stops at once; the message that waited
+    // stays unread for the next start.
+    if (m_hooks.stopRequested)
+        m_db->SetWaitAbandon(m_hooks.stopRequested);
     const auto open = [&](const QString& table, const QString& index, std::unique_ptr<db::Recordset>& rs) {
         try {
             rs = m_db->OpenRecordset(table, db::RecordsetType::Table);
@@ -223,6 +228,8 @@ void Responder::CloseServerTables()
         }
         rs->reset();
     }
+    if (m_db && m_hooks.stopRequested)
+        m_db->SetWaitAbandon({});
     if (m_db && m_ownsDatabase) {
         try {
             m_db->Close();
@@ -272,12 +279,16 @@ void Responder::ProcessInbox()
         return;
     Status(QStringLiteral("Retrieving messages from Inbox..."));
     m_senders.clear();
+    m_heldBack.clear();
+    m_databaseLocked = false;
     m_nextOutboxId = 0;
     QStringList ids;
-    m_mailbox.ListUnread(ids);  // a failed listing is a pass without mail
+    const mail::Status listed = m_mailbox.ListUnread(ids);  // a failed listing is a pass without mail
     const qint64 limit = qint64(std::max(1, m_params.MaxMessageMB)) * 1024 * 1024;
     for (const QString& id : ids) {
-        if (m_hooks.stopRequested && m_hooks.stopRequested())
+        // Another program holds the database: the rest would only wait
+        // for it too, and are tried again at the next pass.
+        if (m_databaseLocked || (m_hooks.stopRequested && m_hooks.stopRequested()))
             break;
         mail::IncomingMessage message;
         switch (m_mailbox.Read(id, limit, message)) {
@@ -302,6 +313,40 @@ void Responder::ProcessInbox()
     } catch (const db::Error&) {
     }
     Status(QStringLiteral("Waiting for expiry of wait period..."));
+    ReportPass(listed);
+}
+
+void Responder::Log(const QString& line)
+{
+    if (m_hooks.log)
+        m_hooks.log(line);
+}
+
+void Responder::ReportPass(const mail::Status& listed)
+{
+    for (auto it = m_heldBack.cbegin(); it != m_heldBack.cend(); ++it)
+        Log(QStringLiteral("Held back %1 automatic mail(s) to %2: no address is sent more than %3 in an hour.")
+                .arg(it.value())
+                .arg(it.key())
+                .arg(kMailPerAddressPerHour));
+    m_heldBack.clear();
+
+    QString condition;
+    if (!listed.ok())
+        condition = QStringLiteral("The inbox cannot be read: ") + listed.text;
+    else if (m_databaseLocked)
+        condition = QStringLiteral("The database is locked by another program; the waiting mail is tried again at "
+                                   "the next pass.");
+    const QDateTime now = Now();
+    if (condition.isEmpty()) {
+        if (!m_condition.isEmpty())
+            Log(QStringLiteral("The inbox and the database can be read again."));
+    } else if (condition != m_condition || !m_conditionLogged.isValid() || m_conditionLogged.secsTo(now) >= 60
+               || m_conditionLogged > now) {
+        Log(condition);
+        m_conditionLogged = now;
+    }
+    m_condition = condition;
 }
 
 bool Responder::IsRemembered(const QString& key)
@@ -397,7 +442,9 @@ void Responder::HandleMessage(const mail::IncomingMessage& message)
             m_mailbox.MarkProcessed(message);
             return;
         }
-        m_withholdReplies = IsListMessage(message);
+        // A reply to the server's own mail is acted on like any other,
+        // but never answered: answering answers would never end.
+        m_withholdReplies = IsListMessage(message) || NamesOwnMail(message, m_instance);
         PrepareNumber(message);
         int outcome = kFailure;
         {
@@ -423,9 +470,11 @@ void Responder::HandleMessage(const mail::IncomingMessage& message)
         if (m_hooks.committed)
             m_hooks.committed(message);
         m_mailbox.MarkProcessed(message);
-    } catch (const db::Error&) {
+    } catch (const db::Error& e) {
         // Locked or failed commit: everything of this message was rolled
         // back; it stays unread and comes again at the next pass.
+        if (IsTransient(e))
+            m_databaseLocked = true;
         for (auto* rs : {m_requests.get(), m_activities.get(), m_counters.get(), m_processed.get(), m_outbox.get()})
             if (rs)
                 CancelEdit(*rs);
@@ -847,6 +896,9 @@ int Responder::GetNextCounter()
         } catch (const db::Error& e) {
             CancelEdit(*m_counters);
             const bool busy = e.number() == db::err::Locked || e.number() == db::err::ChangedByAnotherUser;
+            // Asked to stop: the message waits, unread, for the next start.
+            if (busy && m_hooks.stopRequested && m_hooks.stopRequested())
+                throw db::Error(db::err::Locked, e.text());
             if (busy && attempt < kCounterTries) {
                 // Another program holds the counter: let the window breathe
                 // and try again.
@@ -902,6 +954,10 @@ void Responder::QueueMail(const QString& kind, const QString& name, const QStrin
 {
     if (address.trimmed().isEmpty() || m_withholdReplies)
         return;
+    if (!MailAllowed(address)) {
+        ++m_heldBack[address.trimmed().toLower()];
+        return;
+    }
     // Passes never overlap, so the last number is read once a pass.
     if (m_nextOutboxId == 0) {
         auto last = m_db->OpenRecordset(QStringLiteral("SELECT Max(OutboxId) FROM [%1]").arg(kOutboxTable),
@@ -930,6 +986,14 @@ bool Responder::FailureNoticeAllowed(const QString& address)
         QStringLiteral("SELECT Count(*) FROM [%1] WHERE AddressKey = ? AND Kind = 'F' AND Queued > ?").arg(kOutboxTable),
         db::RecordsetType::Snapshot, {address.trimmed().toLower(), Now().addSecs(-3600)});
     return rs->AtEOF() || rs->Value(0).toInt() < kFailureNoticesPerHour;
+}
+
+bool Responder::MailAllowed(const QString& address)
+{
+    const std::optional<QVariant> queued = m_db->QueryValue(
+        QStringLiteral("SELECT Count(*) FROM [%1] WHERE AddressKey = ? AND Queued > ?").arg(kOutboxTable),
+        {address.trimmed().toLower().left(255), Now().addSecs(-3600)});
+    return !queued || queued->toInt() < kMailPerAddressPerHour;
 }
 
 void Responder::QueueReply(const mail::IncomingMessage& message, bool failure)

@@ -46,6 +46,7 @@ public:
         std::function<void(const mail::IncomingMessage&)> committed;  // after each commit
         std::function<bool()> stopRequested;   // asked between messages: end the pass early
         std::function<void()> delivered;       // a batch went out, not yet marked sent
+        std::function<void(const QString&)> log;  // what an operator should know: held-back mail, a locked database
     };
 
     // Kind of a message's outcome, as the pass answers it.
@@ -58,6 +59,10 @@ public:
     // Failure notices to one address in one hour, at most: a forged sender
     // or a mailing robot gets no flood.
     static constexpr int kFailureNoticesPerHour = 5;
+    // Automatic mail of every kind (replies, notices, status reports) to
+    // one address in one hour, at most: an absence notice that answers
+    // every mail it gets cannot grow into a storm.
+    static constexpr int kMailPerAddressPerHour = 20;
 
     Responder(ServerMailbox& mailbox, ResponderParams& params, Hooks hooks = {});
     ~Responder();
@@ -126,6 +131,12 @@ private:
                    const QString& body, int requestNo);
     void QueueStatusReports();
     bool FailureNoticeAllowed(const QString& address);
+    bool MailAllowed(const QString& address);
+    // The log lines of a pass: mail held back, a locked database, an
+    // inbox that cannot be read (each said again once a minute while it
+    // lasts, and once when it ends).
+    void ReportPass(const mail::Status& listed);
+    void Log(const QString& line);
     void SendOutbox(const QStringList& kinds);
     // The number for a new request, taken in a transaction of its own
     // before the message's, so it is never given back.
@@ -190,7 +201,11 @@ private:
     QDateTime m_lastExpiry;
     qint64 m_outboxAtStart = 0;
     qint64 m_nextOutboxId = 0;                 // 0: read at the first row of a pass
-    QHash<QString, std::optional<Sender>> m_senders;  // of this pass, by lower-case address                // rows up to this one were queued before this start
+    QHash<QString, std::optional<Sender>> m_senders;  // of this pass, by lower-case address
+    QHash<QString, int> m_heldBack;            // automatic mail not sent this pass, by address
+    bool m_databaseLocked = false;             // this pass met another program's lock
+    QString m_condition;                       // the trouble logged last ("" when none)
+    QDateTime m_conditionLogged;
 };
 
 } // namespace orvane

@@ -15,7 +15,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <chrono>
 #include <list>
+#include <thread>
 
 namespace db {
 
@@ -51,6 +53,10 @@ struct Database::Impl {
     // record sets can share them. A change of structure empties it.
     QHash<QString, std::shared_ptr<Statement>> prepared;
     static constexpr qsizetype kPreparedKept = 256;
+    // The lock wait, and what may end it early (SetWaitAbandon).
+    int lockWaitMs = 5000;
+    std::function<bool()> abandonWait;
+    std::chrono::steady_clock::time_point waitStarted;
 
     static Kept Make(sqlite3* db, const QString& jetSql)
     {
@@ -346,6 +352,7 @@ std::shared_ptr<Database> Database::Open(const QString& file, const Options& opt
     db->m_impl->db = handle;
     db->m_impl->path = info.absoluteFilePath();
     db->m_impl->options = options;
+    db->m_impl->lockWaitMs = options.busyTimeoutMs;
     try {
         // Several processes share the file: WAL lets readers go on while one
         // writes, and writers queue on the busy timeout.
@@ -680,6 +687,41 @@ QString Database::TranslateSql(const QString& jetSql) const
 sqlite3* Database::handle() const
 {
     return m_impl->db;
+}
+
+void Database::SetWaitAbandon(std::function<bool()> abandon)
+{
+    m_impl->abandonWait = std::move(abandon);
+    SetLockWaitMs(m_impl->lockWaitMs);
+}
+
+void Database::SetLockWaitMs(int milliseconds)
+{
+    m_impl->lockWaitMs = milliseconds;
+    if (!m_impl->db)
+        return;
+    if (!m_impl->abandonWait) {
+        sqlite3_busy_timeout(m_impl->db, milliseconds);
+        return;
+    }
+    // SQLite's own timeout cannot be asked to end early: a handler of ours
+    // that sleeps in short steps and asks between them.
+    const auto wait = [](void* context, int count) -> int {
+        auto& impl = *static_cast<Impl*>(context);
+        const auto now = std::chrono::steady_clock::now();
+        if (count == 0)
+            impl.waitStarted = now;
+        if (impl.abandonWait && impl.abandonWait())
+            return 0;
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - impl.waitStarted).count();
+        if (waited >= impl.lockWaitMs)
+            return 0;
+        static constexpr int kSteps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50};
+        const int step = count < int(std::size(kSteps)) ? kSteps[count] : 50;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(step, impl.lockWaitMs - waited)));
+        return 1;
+    };
+    sqlite3_busy_handler(m_impl->db, wait, m_impl.get());
 }
 
 std::shared_ptr<Statement> Database::Prepared(const QString& sql)

@@ -107,6 +107,16 @@ public:
     // The SQLite text a Jet statement becomes (for tests and diagnostics).
     QString TranslateSql(const QString& jetSql) const;
 
+    // Asked again and again while a statement waits for another process's
+    // lock (every 50 ms at most): true ends the wait at once, and the
+    // statement fails with err::Locked as after the whole wait. For a
+    // program that must stop promptly while another holds the file. An
+    // empty function takes it away.
+    void SetWaitAbandon(std::function<bool()> abandon);
+    // How long a statement now waits for a lock (LockWait sets it for a
+    // while; the connection's own is OpenedWith().busyTimeoutMs).
+    void SetLockWaitMs(int milliseconds);
+
     sqlite3* handle() const; // for the layer's own classes only
 
 private:

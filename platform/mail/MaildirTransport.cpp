@@ -12,6 +12,7 @@
 #include <QCryptographicHash>
 
 #include <cerrno>
+#include <dirent.h>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -126,6 +127,61 @@ bool plainName(const QString& name)
     return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.startsWith(QLatin1Char('.'));
 }
 
+// A file name that is no valid UTF-8 (Latin-1 from another mail program)
+// cannot be named through a QString: the same name with each byte above
+// 0x7f written as "\ooo", which can.
+QByteArray escapedName(const QByteArray& name)
+{
+    QByteArray out;
+    for (const char c : name) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            out += c;
+        } else {
+            out += '\\';
+            out += char('0' + (b >> 6));
+            out += char('0' + ((b >> 3) & 7));
+            out += char('0' + (b & 7));
+        }
+    }
+    return out;
+}
+
+// The names of the entries of a folder that are no folders and no dot
+// files, read with the system's own calls: a name that does not decode is
+// renamed in place to its escaped form, so it is read, marked and put
+// aside like any other instead of lying there unseen.
+QStringList entryNames(const QString& folder)
+{
+    QStringList out;
+    const QByteArray path = QFile::encodeName(folder) + '/';
+    DIR* dir = ::opendir(path.constData());
+    if (!dir)
+        return out;
+    while (const dirent* entry = ::readdir(dir)) {
+        QByteArray name(entry->d_name);
+        if (name.isEmpty() || name.startsWith('.'))
+            continue;
+        QString text = QFile::decodeName(name);
+        if (QFile::encodeName(text) != name) {
+            QByteArray safe = escapedName(name);
+            for (int n = 1; ::access((path + safe).constData(), F_OK) == 0 && n < 100; ++n)
+                safe = escapedName(name) + '~' + QByteArray::number(n);
+            if (::rename((path + name).constData(), (path + safe).constData()) != 0)
+                continue;
+            name = safe;
+            text = QString::fromLatin1(safe);
+        }
+        struct stat st {};
+        if (::lstat((path + name).constData(), &st) != 0 || S_ISDIR(st.st_mode))
+            continue;
+        out.append(text);
+    }
+    ::closedir(dir);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 } // namespace
 
 QString maildirFolder(const QString& mailRoot, const QString& address)
@@ -219,9 +275,9 @@ Status MaildirTransport::fetchUnread(QList<RawMessage>& out)
         return Status::failure(err::Failure, QStringLiteral("The mailbox %1 cannot be read.").arg(own));
     for (const char* sub : {"new", "cur"}) {
         const QDir dir(own + QLatin1Char('/') + QLatin1String(sub));
-        const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QFileInfo& fi : files) {
-            if (QLatin1String(sub) == QLatin1String("cur") && flagsOf(fi.fileName()).contains(QLatin1Char('S')))
+        for (const QString& name : entryNames(dir.path())) {
+            const QFileInfo fi(dir.filePath(name));
+            if (!fi.isFile() || (QLatin1String(sub) == QLatin1String("cur") && flagsOf(name).contains(QLatin1Char('S'))))
                 continue;
             QFile f(fi.filePath());
             if (!f.open(QIODevice::ReadOnly))
@@ -279,10 +335,9 @@ Status MaildirTransport::listUnread(QList<MessageEntry>& out)
         return Status::failure(err::Failure, QStringLiteral("The mailbox %1 cannot be read.").arg(own));
     for (const char* sub : {"new", "cur"}) {
         const QDir dir(own + QLatin1Char('/') + QLatin1String(sub));
-        // System too: links, devices and pipes are listed, so that the
-        // reader can put them aside instead of meeting them every pass.
-        const QStringList names = dir.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QString& name : names) {
+        // Links, devices and pipes are listed too, so that the reader can
+        // put them aside instead of meeting them every pass.
+        for (const QString& name : entryNames(dir.path())) {
             if (QLatin1String(sub) == QLatin1String("cur") && flagsOf(name).contains(QLatin1Char('S')))
                 continue;
             struct stat st {};

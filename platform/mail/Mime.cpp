@@ -9,6 +9,7 @@
 #include <QTextDocumentFragment>
 #include <QTimeZone>
 #include <memory>
+#include <optional>
 #include <mutex>
 
 namespace mail {
@@ -119,47 +120,178 @@ bool isUtf8Name(const QByteArray& cs)
         || cs == "ansi_x3.4-1968" || cs == "iso646-us";
 }
 
+// The charset that text under a label really is in. Mailers write labels
+// that name a subset of what they send (GBK text labelled gb2312, Windows
+// quotes labelled Latin-1, the Microsoft extensions of Shift_JIS) or names
+// iconv does not know (ks_c_5601-1987, iso-8859-8-i); the label is read as
+// browsers read it.
+QByteArray charsetInUse(const QByteArray& label)
+{
+    static const struct {
+        const char* label;
+        const char* charset;
+    } aliases[] = {
+        {"iso-8859-1", "windows-1252"},   {"iso8859-1", "windows-1252"},   {"latin1", "windows-1252"},
+        {"iso_8859-1", "windows-1252"},   {"l1", "windows-1252"},          {"cp819", "windows-1252"},
+        {"iso-8859-9", "windows-1254"},   {"latin5", "windows-1254"},      {"iso-8859-11", "windows-874"},
+        {"tis-620", "windows-874"},       {"gb2312", "gb18030"},           {"gbk", "gb18030"},
+        {"x-gbk", "gb18030"},             {"euc-cn", "gb18030"},           {"cp936", "gb18030"},
+        {"chinese", "gb18030"},           {"csgb2312", "gb18030"},         {"shift_jis", "cp932"},
+        {"shift-jis", "cp932"},           {"x-sjis", "cp932"},             {"sjis", "cp932"},
+        {"ms_kanji", "cp932"},            {"csshiftjis", "cp932"},         {"windows-31j", "cp932"},
+        {"ks_c_5601-1987", "cp949"},      {"ks_c_5601-1989", "cp949"},     {"ks_c_5601", "cp949"},
+        {"ksc5601", "cp949"},             {"ksc_5601", "cp949"},           {"euc-kr", "cp949"},
+        {"korean", "cp949"},              {"iso-8859-8-i", "iso-8859-8"},  {"iso-8859-8-e", "iso-8859-8"},
+        {"iso-8859-6-i", "iso-8859-6"},   {"iso-8859-6-e", "iso-8859-6"},  {"big5", "big5-hkscs"},
+        {"x-x-big5", "big5-hkscs"},       {"unicode-1-1-utf-7", "utf-7"},  {"x-unicode20utf7", "utf-7"},
+        {"ucs-2", "utf-16"},              {"iso-10646-ucs-2", "utf-16"},   {"unicode", "utf-16"},
+        {"csunicode", "utf-16"},          {"x-mac-roman", "macintosh"},    {"mac", "macintosh"},
+    };
+    for (const auto& a : aliases) {
+        if (label == a.label)
+            return a.charset;
+    }
+    return label;
+}
+
+// Converts with iconv, keeping what decodes: a byte that is no character
+// of the charset gives U+FFFD and the rest goes on. False when iconv does
+// not know the charset.
+bool convertLeniently(const QByteArray& bytes, const QByteArray& charset, QString& out)
+{
+    GIConv cd = g_iconv_open("UTF-8", charset.constData());
+    if (cd == reinterpret_cast<GIConv>(-1))
+        return false;
+    QByteArray utf8;
+    utf8.reserve(bytes.size() * 2 + 16);
+    char buffer[4096];
+    gchar* in = const_cast<gchar*>(bytes.constData());
+    gsize inLeft = gsize(bytes.size());
+    while (inLeft > 0) {
+        gchar* outPtr = buffer;
+        gsize outLeft = sizeof buffer;
+        const gsize done = g_iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        utf8.append(buffer, qsizetype(outPtr - buffer));
+        if (done != gsize(-1))
+            break;
+        if (errno == E2BIG)
+            continue;
+        // EILSEQ or EINVAL (cut off at the end): one byte given up.
+        utf8.append("\xEF\xBF\xBD");
+        ++in;
+        --inLeft;
+        g_iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    // The shift state's end (UTF-7, ISO-2022).
+    gchar* outPtr = buffer;
+    gsize outLeft = sizeof buffer;
+    g_iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+    utf8.append(buffer, qsizetype(outPtr - buffer));
+    g_iconv_close(cd);
+    out = QString::fromUtf8(utf8);
+    return true;
+}
+
 // Text of a part in its charset. A charset that is missing, unknown or
 // plainly wrong (Latin-1 bytes declared UTF-8) falls back to Windows-1252;
-// NUL bytes are dropped so that they cut nothing.
-QString decodeText(QByteArray bytes, const char* charset)
+// NUL characters are dropped after decoding (in UTF-16 they are half of
+// every letter), so that they cut nothing.
+QString decodeText(const QByteArray& bytes, const char* charset)
 {
-    bytes.replace('\0', QByteArray());
-    const QByteArray cs = QByteArray(charset ? charset : "").trimmed().toLower();
+    const QByteArray cs = charsetInUse(QByteArray(charset ? charset : "").trimmed().toLower());
+    QString out;
     if (isUtf8Name(cs) || cs == "unknown-8bit" || cs == "x-unknown") {
-        if (g_utf8_validate(bytes.constData(), bytes.size(), nullptr))
-            return QString::fromUtf8(bytes);
-        return fromWindows1252(bytes);
+        out = g_utf8_validate_len(bytes.constData(), gsize(bytes.size()), nullptr) ? QString::fromUtf8(bytes)
+                                                                                    : fromWindows1252(bytes);
+    } else if (cs == "windows-1252") {
+        out = fromWindows1252(bytes);
+    } else if (!convertLeniently(bytes, cs, out)) {
+        out = g_utf8_validate_len(bytes.constData(), gsize(bytes.size()), nullptr) ? QString::fromUtf8(bytes)
+                                                                                    : fromWindows1252(bytes);
     }
-    gsize written = 0;
-    GError* error = nullptr;
-    gchar* converted = g_convert(bytes.constData(), bytes.size(), "UTF-8", cs.constData(), nullptr, &written, &error);
-    if (!converted) {
-        g_clear_error(&error);
-        if (g_utf8_validate(bytes.constData(), bytes.size(), nullptr))
-            return QString::fromUtf8(bytes);
-        return fromWindows1252(bytes);
-    }
-    QString out = QString::fromUtf8(converted, qsizetype(written));
-    g_free(converted);
     out.remove(QChar(0));
     return out;
 }
 
 QString htmlToText(const QString& html)
 {
-    return QTextDocumentFragment::fromHtml(html).toPlainText();
+    QString text = QTextDocumentFragment::fromHtml(html).toPlainText();
+    // An image stands in the text as the object character; a reader sees
+    // nothing there.
+    text.remove(QChar(0xFFFC));
+    return text;
 }
 
-// Looks through a message for the text a person wrote, whatever its shape.
+// text/enriched as a reader sees it: the formatting commands gone, "<<" a
+// "<", a single line break a blank and n breaks n - 1.
+QString enrichedToText(const QString& enriched)
+{
+    QString out;
+    out.reserve(enriched.size());
+    int paramDepth = 0;
+    for (qsizetype i = 0; i < enriched.size(); ++i) {
+        const QChar c = enriched[i];
+        if (c == QLatin1Char('<')) {
+            if (i + 1 < enriched.size() && enriched[i + 1] == QLatin1Char('<')) {
+                if (paramDepth == 0)
+                    out += QLatin1Char('<');
+                ++i;
+                continue;
+            }
+            const qsizetype close = enriched.indexOf(QLatin1Char('>'), i);
+            if (close < 0)
+                break;
+            const QString command = enriched.mid(i + 1, close - i - 1).trimmed().toLower();
+            if (command == QLatin1String("param"))
+                ++paramDepth;
+            else if (command == QLatin1String("/param") && paramDepth > 0)
+                --paramDepth;
+            i = close;
+            continue;
+        }
+        if (paramDepth > 0)
+            continue;
+        if (c == QLatin1Char('\r'))
+            continue;
+        if (c == QLatin1Char('\n')) {
+            qsizetype run = 0;
+            while (i < enriched.size() && (enriched[i] == QLatin1Char('\n') || enriched[i] == QLatin1Char('\r'))) {
+                run += enriched[i] == QLatin1Char('\n');
+                ++i;
+            }
+            --i;
+            if (run == 1)
+                out += QLatin1Char(' ');
+            else
+                out += QString(run - 1, QLatin1Char('\n'));
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+bool isBlank(const QString& text)
+{
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            return false;
+    }
+    return true;
+}
+
+// Looks through a message for the text a person wrote, whatever its shape:
+// the first text/plain part that holds something, else the first HTML
+// part's text, else the first other text part (text/enriched and kinds
+// this reader does not know are plain text to it), else a blank text part,
+// else what stands before the first boundary.
 struct BodyFinder {
     IncomingMessage* out = nullptr;
-    bool havePlain = false;
-    QString plain;
-    bool haveHtml = false;
-    QString html;
-    bool havePrologue = false;
-    QString prologue;
+    std::optional<QString> plain;
+    std::optional<QString> html;
+    std::optional<QString> otherText;
+    std::optional<QString> blank;
+    std::optional<QString> prologue;
 
     void walk(GMimeObject* object, int depth)
     {
@@ -172,10 +304,8 @@ struct BodyFinder {
                 walk(g_mime_multipart_get_part(multi, i), depth + 1);
             // Boundaries that never come: the text is all before the first.
             const char* pre = g_mime_multipart_get_prologue(multi);
-            if (!havePrologue && pre && *pre && QByteArray(pre).trimmed().size() > 0) {
+            if (!prologue && pre && *pre && QByteArray(pre).trimmed().size() > 0)
                 prologue = decodeText(QByteArray(pre), nullptr);
-                havePrologue = true;
-            }
             return;
         }
         if (GMIME_IS_MESSAGE_PART(object)) {
@@ -197,20 +327,23 @@ struct BodyFinder {
         // application/octet-stream, the sender meant plain text.
         const QByteArray declared = QByteArray(g_mime_object_get_header(object, "Content-Type")).trimmed().toLower();
         const bool bareText = declared == "text" || declared.startsWith("text;");
-        const bool isText = (media == "text" && (sub.isEmpty() || sub == "plain" || sub == "*")) || bareText;
+        const bool isPlain = (media == "text" && (sub.isEmpty() || sub == "plain" || sub == "*")) || bareText;
         const bool isHtml = media == "text" && sub == "html";
-        if (!attached && isText && !havePlain) {
-            plain = decodeText(partContent(part), type ? g_mime_content_type_get_parameter(type, "charset") : nullptr);
-            havePlain = true;
+        const bool isOtherText = media == "text" && !isPlain && !isHtml;
+        const char* charset = type ? g_mime_content_type_get_parameter(type, "charset") : nullptr;
+        const bool named = g_mime_part_get_filename(part) != nullptr;
+        if (!attached && (isPlain || isHtml || (isOtherText && !named))) {
+            QString text = decodeText(partContent(part), charset);
+            if (isHtml)
+                text = htmlToText(text);
+            else if (sub == "enriched" || sub == "richtext")
+                text = enrichedToText(text);
+            std::optional<QString>& slot = isBlank(text) ? blank : isPlain ? plain : isHtml ? html : otherText;
+            if (!slot)
+                slot = std::move(text);
             return;
         }
-        if (!attached && isHtml && !haveHtml) {
-            html = htmlToText(
-                decodeText(partContent(part), type ? g_mime_content_type_get_parameter(type, "charset") : nullptr));
-            haveHtml = true;
-            return;
-        }
-        if (!attached && !g_mime_part_get_filename(part))
+        if (!attached && !named)
             return;
         Attachment a;
         a.fileName = fromUtf8(g_mime_part_get_filename(part));
@@ -223,11 +356,11 @@ struct BodyFinder {
 
     QString text() const
     {
-        if (havePlain)
-            return plain;
-        if (haveHtml)
-            return html;
-        return prologue;
+        for (const std::optional<QString>* found : {&plain, &html, &otherText, &blank, &prologue}) {
+            if (*found)
+                return **found;
+        }
+        return {};
     }
 };
 

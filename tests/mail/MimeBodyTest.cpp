@@ -94,6 +94,63 @@ TEST(MimeBody, CharsetsThatAreMissingWrongOrUnknown)
     }
 }
 
+// What real mailers send: an empty plain alternative before the HTML, other
+// kinds of text, and charset labels that name something else than the text
+// is in. Each is read to what a mail client shows.
+TEST(MimeBody, BodiesAsRealMailersSendThem)
+{
+    const auto single = [](const QByteArray& type, const QByteArray& transfer, const QByteArray& body) {
+        return Wire("MIME-Version: 1.0\r\nContent-Type: " + type + "\r\nContent-Transfer-Encoding: " + transfer + "\r\n",
+                    body + "\r\n");
+    };
+    const auto alternative = [](const QByteArray& plain, const QByteArray& html) {
+        return Wire("MIME-Version: 1.0\r\nContent-Type: multipart/alternative; boundary=\"aa\"\r\n",
+                    "--aa\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + plain
+                        + "\r\n--aa\r\nContent-Type: text/html; charset=utf-8\r\n\r\n" + html + "\r\n--aa--\r\n");
+    };
+    const struct {
+        const char* name;
+        QByteArray wire;
+        QString text;
+    } cases[] = {
+        {"empty plain alternative before the html", alternative("", "<p>Printer jammed</p>"),
+         QStringLiteral("Printer jammed")},
+        {"blank plain alternative before the html", alternative("   \r\n \t ", "<p>Printer jammed</p>"),
+         QStringLiteral("Printer jammed")},
+        {"html with an image", single("text/html; charset=utf-8", "8bit", "<p>See <img src=\"cid:a\"> here</p>"),
+         QStringLiteral("See  here")},
+        {"text/enriched", single("text/enriched", "7bit", "<bold>Printer</bold> on\r\nfloor <<2>\r\n\r\nToner low"),
+         QStringLiteral("Printer on floor <2>\nToner low")},
+        {"unknown text kind", single("text/x-unheard-of; charset=utf-8", "8bit", "Fax broken"),
+         QStringLiteral("Fax broken")},
+        {"utf-16 cyrillic", single("text/plain; charset=utf-16", "base64", "//4fBEAEOAQ9BEIENQRABCAAQQQ7BD4EPAQwBD0E"),
+         QStringLiteral("\u041f\u0440\u0438\u043d\u0442\u0435\u0440 \u0441\u043b\u043e\u043c\u0430\u043d")},
+        {"ucs-2 cyrillic", single("text/plain; charset=ucs-2", "base64", "//4fBEAEOAQ9BEIENQRABCAAQQQ7BD4EPAQwBD0E"),
+         QStringLiteral("\u041f\u0440\u0438\u043d\u0442\u0435\u0440 \u0441\u043b\u043e\u043c\u0430\u043d")},
+        {"ks_c_5601-1987", single("text/plain; charset=ks_c_5601-1987", "base64", "x8G4sMXNILDtwOU="),
+         QStringLiteral("\ud504\ub9b0\ud130 \uace0\uc7a5")},
+        {"shift_jis with a circled digit", single("text/plain; charset=Shift_JIS", "base64", "g3aDioOTg16HQIzMj+E="),
+         QStringLiteral("\u30d7\u30ea\u30f3\u30bf\u2460\u6545\u969c")},
+        {"x-sjis", single("text/plain; charset=x-sjis", "base64", "g3aDioOTg16HQIzMj+E="),
+         QStringLiteral("\u30d7\u30ea\u30f3\u30bf\u2460\u6545\u969c")},
+        {"gb2312 carrying gbk", single("text/plain; charset=gb2312", "base64", "tPLTobv6u7XBy4a0"),
+         QStringLiteral("\u6253\u5370\u673a\u574f\u4e86\u5586")},
+        {"iso-8859-8-i", single("text/plain; charset=iso-8859-8-i", "base64", "7uP08fog+vfl8uQ="),
+         QStringLiteral("\u05de\u05d3\u05e4\u05e1\u05ea \u05ea\u05e7\u05d5\u05e2\u05d4")},
+        {"latin-1 carrying windows quotes and euro", single("text/plain; charset=iso-8859-1", "8bit", "\x93" "Bill\x94 \x80" "5"),
+         QStringLiteral("\u201cBill\u201d \u20ac5")},
+        {"utf-7", single("text/plain; charset=utf-7", "7bit", "Hi Mom -+Jjo--!"), QStringLiteral("Hi Mom -\u263a-!")},
+        {"one broken byte in shift_jis", single("text/plain; charset=shift_jis", "base64", "g3aDioOTg16H/4zMj+E="),
+         QStringLiteral("\u30d7\u30ea\u30f3\u30bf\ufffd\ufffd\u6545\u969c")},
+    };
+    for (const auto& c : cases) {
+        mail::IncomingMessage m;
+        ASSERT_TRUE(mail::parseMessage(c.wire, m).ok()) << c.name;
+        EXPECT_EQ(m.noteText.trimmed(), QString(c.text).replace(QLatin1String("\n"), QLatin1String("\r\n")).trimmed())
+            << c.name << ": " << m.noteText.toStdString();
+    }
+}
+
 TEST(MimeBuild, GivenMessageIdAndHeaderFieldsGoOnTheWire)
 {
     mail::OutgoingMessage out;

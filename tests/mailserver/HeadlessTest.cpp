@@ -141,6 +141,67 @@ TEST_F(Headless, TheProgramRunsWithoutAWindowAndStopsOnSigterm)
     EXPECT_TRUE(err.contains(QStringLiteral("Number of New Requests Logged in Current Session: 1"))) << err.toStdString();
     EXPECT_TRUE(err.endsWith(QStringLiteral(" Stopped.\n"))) << err.toStdString();
 }
+
+// Another program holds the database's write lock: the server waits for it,
+// but a SIGTERM ends the wait at once, and a restart after the lock is gone
+// handles every mail exactly once.
+TEST_F(Headless, SigtermWhileAnotherProgramHoldsTheDatabaseStopsAtOnce)
+{
+    SetResponder(QStringLiteral("User"), mailbox.own);
+    SetResponder(QStringLiteral("Header1"), QStringLiteral("New Request"));
+    SetResponder(QStringLiteral("Confirmation"), QStringLiteral("1"));
+    server.reset();
+    const QString inbox = dir.filePath(QStringLiteral("Mail/helpdesk@example.org/new"));
+    ASSERT_TRUE(QDir().mkpath(inbox));
+    for (int i = 1; i <= 3; ++i) {
+        QFile file(inbox + QStringLiteral("/17000000%1.%1.test").arg(i));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("From: Ann Archer <ann@example.org>\r\nTo: helpdesk@example.org\r\nSubject: New Request\r\n"
+                   "Message-ID: <locked-" + QByteArray::number(i) + "@example.org>\r\n\r\nWaits for the lock\r\n");
+    }
+    database->BeginTrans();  // the write lock, held as another program would
+    database->Execute(QStringLiteral("UPDATE Users SET Telephone = '555-0199' WHERE UserId = 'bob'"));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(OVESVR_PROGRAM), {QStringLiteral("--headless")});
+    ASSERT_TRUE(program.waitForStarted());
+    QString err;
+    for (int i = 0; i < 200 && !err.contains(QStringLiteral(" Running\n")); ++i) {
+        program.waitForReadyRead(50);
+        err += QString::fromLocal8Bit(program.readAllStandardError());
+    }
+    ASSERT_TRUE(err.contains(QStringLiteral(" Running\n"))) << err.toStdString();
+    QThread::msleep(700);  // into the first pass, waiting for the lock
+    ::kill(pid_t(program.processId()), SIGTERM);
+    // Before, each message waited its whole counter patience (20 tries of
+    // the 5 s lock wait) first.
+    ASSERT_TRUE(program.waitForFinished(5000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    err += QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_TRUE(err.endsWith(QStringLiteral(" Stopped.\n"))) << err.toStdString();
+    database->CommitTrans();
+    EXPECT_EQ(Count(QStringLiteral("Current_Requests")), 0);
+    EXPECT_EQ(QDir(inbox).entryList(QDir::Files).size(), 3);
+
+    QProcess again;
+    again.setProcessEnvironment(env);
+    again.start(QStringLiteral(OVESVR_PROGRAM), {QStringLiteral("--headless")});
+    ASSERT_TRUE(again.waitForStarted());
+    const QString replies = dir.filePath(QStringLiteral("Mail/ann@example.org/new"));
+    for (int i = 0; i < 300 && QDir(replies).entryList(QDir::Files).size() < 3; ++i)
+        again.waitForFinished(50);
+    ::kill(pid_t(again.processId()), SIGHUP);
+    ASSERT_TRUE(again.waitForFinished(20000));
+    EXPECT_EQ(again.exitCode(), 0);
+    EXPECT_EQ(Count(QStringLiteral("Current_Requests")), 3);
+    EXPECT_EQ(QDir(replies).entryList(QDir::Files).size(), 3);
+    EXPECT_TRUE(QDir(inbox).entryList(QDir::Files).isEmpty());
+}
 #endif
 
 } // namespace

@@ -145,6 +145,14 @@ TEST_F(MaildirServer, WhatIsNoMailIsPutAsideOnceAndCounted)
     // A link to an endless device and a pipe: neither may be read.
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), folder + QStringLiteral("/new/1700000003.zero.test")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(folder + QStringLiteral("/new/1700000004.fifo.test")).constData(), 0600), 0);
+    // A link to a real mail elsewhere: the inbox holds only what was
+    // delivered into it, so it is put aside, never read.
+    QFile elsewhere(dir.filePath(QStringLiteral("elsewhere.eml")));
+    ASSERT_TRUE(elsewhere.open(QIODevice::WriteOnly));
+    elsewhere.write("From: ann@example.org\r\nTo: helpdesk@example.org\r\nSubject: New Request\r\n"
+                    "Message-ID: <linked@example.org>\r\n\r\nfrom a link\r\n");
+    elsewhere.close();
+    ASSERT_TRUE(QFile::link(elsewhere.fileName(), folder + QStringLiteral("/new/1700000006.link.test")));
     DeliverFile(QStringLiteral("ann@example.org"), QStringLiteral("New Request"), QStringLiteral("real one"), 5);
 
     orvane::TransportMailbox transport(Config(mailbox.own), QString());
@@ -153,17 +161,47 @@ TEST_F(MaildirServer, WhatIsNoMailIsPutAsideOnceAndCounted)
     QString cause;
     ASSERT_TRUE(real.OpenServerTables(database, cause));
     real.ProcessInbox();
-    EXPECT_EQ(real.RunCounters()[4], 4);
+    EXPECT_EQ(real.RunCounters()[4], 5);
     EXPECT_EQ(real.RunCounters()[0], 1);
+    EXPECT_EQ(Count(QStringLiteral("Current_Requests")), 1);
     EXPECT_EQ(Unread(), 0);
     EXPECT_TRUE(Entries(QStringLiteral("new")).isEmpty());
     const QStringList rejected = QDir(folder + QStringLiteral("/.Rejected/cur"))
                                      .entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     EXPECT_EQ(rejected, (QStringList{QStringLiteral("1700000001.empty.test:2,"),
                                      QStringLiteral("1700000002.noheaders.test:2,"),
-                                     QStringLiteral("1700000003.zero.test:2,"), QStringLiteral("1700000004.fifo.test:2,")}));
+                                     QStringLiteral("1700000003.zero.test:2,"), QStringLiteral("1700000004.fifo.test:2,"),
+                                     QStringLiteral("1700000006.link.test:2,")}));
     real.ProcessInbox();
-    EXPECT_EQ(real.RunCounters()[4], 4);
+    EXPECT_EQ(real.RunCounters()[4], 5);
+}
+
+TEST_F(MaildirServer, AFileWhoseNameIsNoUtf8IsReadLikeAnyOther)
+{
+    // Named in Latin-1 by another mail program: Qt's listing never hands
+    // such a name over, the server must still see it.
+    DeliverFile(QStringLiteral("ann@example.org"), QStringLiteral("New Request"), QStringLiteral("latin name"), 7);
+    const QByteArray newDir = QFile::encodeName(Folder(mailbox.own) + QStringLiteral("/new/"));
+    const QByteArray plain = newDir + "1700000007.7.test";
+    const QByteArray latin = newDir + "1700000007.B\xfcro.test";
+    ASSERT_EQ(::rename(plain.constData(), latin.constData()), 0);
+    WriteRaw(QStringLiteral("1700000008.unused.test"), QByteArray());
+    const QByteArray junk = newDir + "1700000008.\xe9t\xe9.test";
+    ASSERT_EQ(::rename((newDir + "1700000008.unused.test").constData(), junk.constData()), 0);
+
+    orvane::TransportMailbox transport(Config(mailbox.own), QString());
+    ASSERT_TRUE(transport.SignOn().ok());
+    orvane::Responder real(transport, params);
+    QString cause;
+    ASSERT_TRUE(real.OpenServerTables(database, cause));
+    real.ProcessInbox();
+    EXPECT_EQ(real.RunCounters()[0], 1);
+    EXPECT_EQ(real.RunCounters()[4], 1);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT Description FROM Current_Requests")).toString(), QStringLiteral("latin name"));
+    EXPECT_TRUE(Entries(QStringLiteral("new")).isEmpty());
+    struct stat st {};
+    EXPECT_NE(::lstat(latin.constData(), &st), 0);
+    EXPECT_NE(::lstat(junk.constData(), &st), 0);
 }
 
 TEST_F(MaildirServer, ALongFileNameIsMarkedReadWithinTheNameLimit)
@@ -245,27 +283,55 @@ TEST_F(MaildirServer, TwoServersDoNotAnswerEachOther)
 
 TEST_F(MaildirServer, RepliesSentAgainAfterACrashAreDeliveredOnce)
 {
+    // Killed after the delivery, before it was marked sent: with its try
+    // counted or not (a kill before that write too), and with the reply
+    // still unread or already read by its recipient.
+    const struct {
+        const char* name;
+        bool attemptCounted;
+        bool readByRecipient;
+    } cases[] = {
+        {"counted, unread", true, false},
+        {"counted, read", true, true},
+        {"not counted, unread", false, false},
+        {"not counted, read", false, true},
+    };
     params.Confirmation = true;
-    DeliverFile(QStringLiteral("ann@example.org"), QStringLiteral("New Request"), QStringLiteral("once only"), 1);
-    {
+    int n = 0;
+    for (const auto& c : cases) {
+        ++n;
+        const QString ann = Folder(QStringLiteral("ann@example.org"));
+        QDir(ann).removeRecursively();
+        DeliverFile(QStringLiteral("ann@example.org"), QStringLiteral("New Request"), QStringLiteral("once only"), n);
+        {
+            orvane::TransportMailbox transport(Config(mailbox.own), QString());
+            ASSERT_TRUE(transport.SignOn().ok());
+            orvane::Responder real(transport, params);
+            QString cause;
+            ASSERT_TRUE(real.OpenServerTables(database, cause));
+            real.ProcessInbox();
+        }
+        ASSERT_EQ(Received(QStringLiteral("ann@example.org")).size(), 1) << c.name;
+        database->Execute(c.attemptCounted ? QStringLiteral("UPDATE Responder_Outbox SET Sent = Null")
+                                           : QStringLiteral("UPDATE Responder_Outbox SET Sent = Null, Attempts = 0"));
+        if (c.readByRecipient) {
+            // Her mail program moves what she read into cur/ with its flag.
+            const QDir fresh(ann + QStringLiteral("/new"));
+            for (const QString& name : fresh.entryList(QDir::Files))
+                ASSERT_TRUE(QFile::rename(fresh.filePath(name), ann + QStringLiteral("/cur/") + name + QStringLiteral(":2,S")));
+        }
         orvane::TransportMailbox transport(Config(mailbox.own), QString());
         ASSERT_TRUE(transport.SignOn().ok());
-        orvane::Responder real(transport, params);
+        orvane::Responder restarted(transport, params);
         QString cause;
-        ASSERT_TRUE(real.OpenServerTables(database, cause));
-        real.ProcessInbox();
+        ASSERT_TRUE(restarted.OpenServerTables(database, cause));
+        restarted.ProcessInbox();
+        const int delivered = QDir(ann + QStringLiteral("/new")).entryList(QDir::Files).size()
+            + QDir(ann + QStringLiteral("/cur")).entryList(QDir::Files).size();
+        EXPECT_EQ(delivered, 1) << c.name;
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT Count(*) FROM Responder_Outbox WHERE Sent Is Null")).toInt(), 0) << c.name;
+        database->Execute(QStringLiteral("DELETE FROM Responder_Outbox"));
     }
-    ASSERT_EQ(Received(QStringLiteral("ann@example.org")).size(), 1);
-    // As if killed after the delivery, before it was marked sent.
-    database->Execute(QStringLiteral("UPDATE Responder_Outbox SET Sent = Null"));
-    orvane::TransportMailbox transport(Config(mailbox.own), QString());
-    ASSERT_TRUE(transport.SignOn().ok());
-    orvane::Responder restarted(transport, params);
-    QString cause;
-    ASSERT_TRUE(restarted.OpenServerTables(database, cause));
-    restarted.ProcessInbox();
-    EXPECT_EQ(Received(QStringLiteral("ann@example.org")).size(), 1);
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT Count(*) FROM Responder_Outbox WHERE Sent Is Null")).toInt(), 0);
 }
 
 #ifdef MAILSVR_PASS_DRIVER

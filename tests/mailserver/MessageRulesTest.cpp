@@ -64,11 +64,34 @@ TEST(IsAutomaticMessage, RefusesWhatCouldStartALoop)
         {"bounce", Mail("ann@example.org", {{"Return-Path", "<>"}}), true, false},
         {"mailer daemon", Mail("MAILER-DAEMON@example.org", {}), true, false},
         {"own address", Mail("HelpDesk@Example.org", {}), true, false},
+        {"x-autoreply", Mail("ann@example.org", {{"X-Autoreply", "yes"}}), true, false},
+        {"x-autorespond", Mail("ann@example.org", {{"X-Autorespond", "Out of office"}}), true, false},
+        {"precedence auto_reply", Mail("ann@example.org", {{"Precedence", "auto_reply"}}), true, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(orvane::IsAutomaticMessage(c.message, own), c.automatic) << c.name;
         EXPECT_EQ(orvane::IsListMessage(c.message), c.list) << c.name;
     }
+}
+
+TEST(NamesOwnMail, OnlyTheServersOwnMessageIdsCount)
+{
+    const QString instance = QStringLiteral("0123456789ab");
+    const struct {
+        const char* name;
+        mail::IncomingMessage message;
+        bool own;
+    } cases[] = {
+        {"in-reply-to", Mail("ann@example.org", {{"In-Reply-To", "<1714729500.O7_0123456789ab@example.org>"}}), true},
+        {"deep in references",
+         Mail("ann@example.org", {{"References", "<a@client.org> <1714729500.O7_0123456789ab@example.org>"}}), true},
+        {"another server's", Mail("ann@example.org", {{"In-Reply-To", "<1714729500.O7_ba9876543210@example.org>"}}), false},
+        {"a person's", Mail("ann@example.org", {{"In-Reply-To", "<b1@client.example.org>"}}), false},
+        {"none", Mail("ann@example.org", {}), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(orvane::NamesOwnMail(c.message, instance), c.own) << c.name;
+    EXPECT_FALSE(orvane::NamesOwnMail(cases[0].message, QString()));
 }
 
 TEST(MessageKey, SameMessageSameKeyOtherSenderOtherKey)

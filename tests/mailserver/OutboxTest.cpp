@@ -137,6 +137,66 @@ TEST_F(Outbox, FailureNoticesToOneAddressAreLimitedPerHour)
     EXPECT_EQ(mailbox.marked.size(), 9);
 }
 
+TEST_F(Outbox, AnAbsenceNoticeAnsweringEveryMailStartsNoStorm)
+{
+    // The enquiry header is a common word: the notice's subject "Out of
+    // Office: Orvane Service Status Update for Request: 4" reads as a new
+    // enquiry, and every pass would answer twice as many.
+    params.Header[1] = QStringLiteral("Status");
+    params.Confirmation = true;
+    AddRequest(4, QStringLiteral("ann"), QStringLiteral("Four"));
+    AddRequest(5, QStringLiteral("ann"), QStringLiteral("Five"));
+    Deliver(Mail(QStringLiteral("ann@example.org"), QStringLiteral("Status"), QString()));
+    int toAnn = 0;
+    for (int pass = 0; pass < 12; ++pass) {
+        const qsizetype before = mailbox.sent.size();
+        server->ProcessInbox();
+        // Ann's responder answers everything, with no mark of a robot.
+        for (qsizetype i = before; i < mailbox.sent.size(); ++i) {
+            const mail::OutgoingMessage sent = mailbox.sent[i];
+            if (sent.recipients[0].address != QLatin1String("ann@example.org"))
+                continue;
+            ++toAnn;
+            Deliver(Mail(QStringLiteral("ann@example.org"), QStringLiteral("Out of Office: ") + sent.subject,
+                         QStringLiteral("I am away until Monday.")));
+        }
+    }
+    EXPECT_GE(toAnn, 2);  // her own enquiry was answered
+    EXPECT_LE(toAnn, orvane::Responder::kMailPerAddressPerHour);
+    ASSERT_FALSE(logLines.isEmpty());
+    EXPECT_TRUE(logLines.last().startsWith(QStringLiteral("Held back ")));
+    EXPECT_TRUE(logLines.last().contains(QStringLiteral("automatic mail(s) to ann@example.org: no address is sent more "
+                                                        "than 20 in an hour.")))
+        << logLines.last().toStdString();
+}
+
+TEST_F(Outbox, MailAnsweringTheServersOwnIsActedOnButNotAnswered)
+{
+    params.Confirmation = true;
+    Deliver(Mail(QStringLiteral("ann@example.org"), QStringLiteral("New Request"), QStringLiteral("first")));
+    server->ProcessInbox();
+    ASSERT_EQ(mailbox.sent.size(), 1);
+    const QByteArray ownId = "<" + mailbox.sent[0].messageId.toUtf8() + ">";
+    ASSERT_FALSE(mailbox.sent[0].messageId.isEmpty());
+
+    const struct {
+        const char* name;
+        QByteArray field, value;
+    } cases[] = {
+        {"in-reply-to", "In-Reply-To", ownId},
+        {"references", "References", "<x@client.example.org> " + ownId},
+    };
+    int requests = 1;
+    for (const auto& c : cases) {
+        auto answer = Mail(QStringLiteral("ann@example.org"), QStringLiteral("Re: New Request"), QStringLiteral("second"));
+        answer.headers.append({c.field, c.value});
+        Deliver(answer);
+        server->ProcessInbox();
+        EXPECT_EQ(Count(QStringLiteral("Current_Requests")), ++requests) << c.name;
+        EXPECT_EQ(mailbox.sent.size(), 1) << c.name;
+    }
+}
+
 TEST_F(Outbox, AFailureNoticeQuotesOnlyTheBeginningOfALargeMail)
 {
     const QString body = QString(100000, QLatin1Char('z'));

@@ -16,6 +16,22 @@ TEST(ReplyBody, ReplyAndFailureForms)
               reply::kUnrecognisedSubject + QStringLiteral("\r\n\r\nLine one\r\nLine two"));
 }
 
+TEST(ReplyBody, TheQuoteIsCutOnlyPastItsLimit)
+{
+    const QString head = QStringLiteral("Failed.\r\n\r\n");
+    const struct {
+        int size;
+        QString expected;
+    } cases[] = {
+        {4095, head + QString(4095, QLatin1Char('q'))},
+        {4096, head + QString(4096, QLatin1Char('q'))},
+        {4097, head + QString(4096, QLatin1Char('q'))
+                   + QStringLiteral("\r\n\r\n[The rest of the message, 1 more characters, was left out.]")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(reply::ReplyBody(QStringLiteral("Failed."), QString(c.size, QLatin1Char('q'))), c.expected) << c.size;
+}
+
 TEST(ReplyTexts, NumberedReplies)
 {
     EXPECT_EQ(reply::NewRequestRegistered(17, QStringLiteral("No dial tone")),

@@ -79,6 +79,7 @@ protected:
         orvane::Responder::Hooks hooks;
         hooks.now = [] { return QDateTime(QDate(2024, 5, 3), QTime(9, 15, 0)); };
         hooks.status = [this](const QString& s) { statusLines << s; };
+        hooks.log = [this](const QString& s) { logLines << s; };
         server = std::make_unique<orvane::Responder>(mailbox, params, hooks);
         server->SetLockFile(dir.filePath(QStringLiteral("OVESVR.LCK")));
         QString cause;
@@ -138,6 +139,7 @@ protected:
     orvane::ResponderParams params;
     std::unique_ptr<orvane::Responder> server;
     QStringList statusLines;
+    QStringList logLines;
     int nextId = 0;
 };
 
