@@ -6,6 +6,9 @@
 
 #include <QDir>
 
+#include <algorithm>
+#include <cctype>
+
 namespace orvane {
 
 mail::Status ServerMailbox::ListUnread(QStringList& ids)
@@ -100,7 +103,7 @@ mail::Status TransportMailbox::FetchUnread(QList<mail::IncomingMessage>& out)
     for (const mail::RawMessage& r : raw) {
         mail::IncomingMessage message;
         // A message that cannot be parsed stays unread for a person to see.
-        if (!mail::parseMessage(r.wire, message).ok())
+        if (!mail::parseMessage(r.wire, message, false).ok())
             continue;
         message.id = r.id;
         if (r.dateReceived.isValid())
@@ -147,7 +150,10 @@ ReadOutcome TransportMailbox::Read(const QString& id, qint64 maxBytes, mail::Inc
         raw.wire.truncate(end < 0 ? 0 : end);
         raw.wire.append("\r\n\r\n");
     }
-    if (raw.wire.trimmed().isEmpty() || !mail::parseMessage(raw.wire, out).ok() || out.headers.isEmpty()) {
+    // The server reads only the text: an attachment's contents are never
+    // decoded, so a large mail costs about twice its size.
+    const bool blank = std::all_of(raw.wire.cbegin(), raw.wire.cend(), [](char c) { return std::isspace(uchar(c)); });
+    if (blank || !mail::parseMessage(raw.wire, out, false).ok() || out.headers.isEmpty()) {
         out.id = id;
         return ReadOutcome::Unreadable;
     }

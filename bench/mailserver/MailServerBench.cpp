@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <unistd.h>
 #include <string>
 
 namespace {
@@ -133,6 +134,87 @@ void MaildirPass(benchmark::State& state)
     state.counters["requests_in_db"] = double(20000 + next);
 }
 BENCHMARK(MaildirPass)->Arg(0)->Arg(1)->ArgNames({"confirmation"})->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The file work alone, as the baseline of the passes above: each of 2,000
+// mail files read, a copy written into another mailbox's tmp/, one sync,
+// the copies renamed into its new/ and the originals into cur/.
+void PlainCopyOfTheFiles(benchmark::State& state)
+{
+    World world;
+    const QString own = world.MailRoot() + QLatin1Char('/') + kOwn;
+    const QString other = world.MailRoot() + QStringLiteral("/copy@example.org");
+    for (const char* sub : {"tmp", "new", "cur"})
+        QDir().mkpath(other + QLatin1Char('/') + QLatin1String(sub));
+    const int perPass = 2000;
+    int next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        world.Deliver(next, perPass);
+        next += perPass;
+        state.ResumeTiming();
+        const QDir fresh(own + QStringLiteral("/new"));
+        const QStringList names = fresh.entryList(QDir::Files, QDir::Name);
+        for (const QString& name : names) {
+            QFile in(fresh.filePath(name));
+            in.open(QIODevice::ReadOnly);
+            QFile out(other + QStringLiteral("/tmp/") + name);
+            out.open(QIODevice::WriteOnly);
+            out.write(in.readAll());
+        }
+        ::sync();
+        for (const QString& name : names) {
+            QFile::rename(other + QStringLiteral("/tmp/") + name, other + QStringLiteral("/new/") + name);
+            QFile::rename(fresh.filePath(name), own + QStringLiteral("/cur/") + name + QStringLiteral(":2,S"));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * perPass);
+}
+BENCHMARK(PlainCopyOfTheFiles)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// One mail of about 24 MB (a 17 MB attachment): the peak resident memory
+// while the server reads it, beside what the process held before.
+void OneLargeMail(benchmark::State& state)
+{
+    World world;
+    orvane::TransportMailbox mailbox(world.Config(), QString());
+    if (!mailbox.SignOn().ok()) {
+        state.SkipWithError("no Maildir");
+        return;
+    }
+    orvane::ResponderParams params = Params(true);
+    params.MaxMessageMB = 64;
+    orvane::Responder server(mailbox, params);
+    QString cause;
+    if (!server.OpenServerTables(world.database, cause)) {
+        state.SkipWithError(cause.toStdString().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        world.Deliver(0, 1);
+        {
+            QByteArray attachment;
+            for (int line = 0; line < 17 * 1024 * 1024 / 57; ++line)
+                attachment += QByteArray(57, char('A' + line % 26)).toBase64() + "\r\n";
+            const QString folder = world.MailRoot() + QLatin1Char('/') + kOwn + QStringLiteral("/new/");
+            QFile f(folder + QStringLiteral("1800000000.large.bench"));
+            f.open(QIODevice::WriteOnly);
+            f.write("From: User 1 <user1@example.org>\r\nTo: helpdesk@example.org\r\nSubject: New Request\r\n"
+                    "Message-ID: <large@example.org>\r\nMIME-Version: 1.0\r\n"
+                    "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\n"
+                    "Printer log attached\r\n--b\r\nContent-Type: application/octet-stream\r\n"
+                    "Content-Disposition: attachment; filename=\"log.bin\"\r\nContent-Transfer-Encoding: base64\r\n\r\n");
+            f.write(attachment);
+            f.write("--b--\r\n");
+            state.counters["mail_kb"] = double(f.size() / 1024);
+        }
+        state.counters["rss_before_kb"] = double(StatusKb("VmRSS:"));
+        state.ResumeTiming();
+        server.ProcessInbox();
+    }
+    state.counters["peak_rss_kb"] = double(StatusKb("VmHWM:"));
+}
+BENCHMARK(OneLargeMail)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // One pass over 20,000 waiting mails with confirmations: the peak resident
 // memory of the process during it, beside what it held before.

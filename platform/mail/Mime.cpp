@@ -287,6 +287,7 @@ bool isBlank(const QString& text)
 // else what stands before the first boundary.
 struct BodyFinder {
     IncomingMessage* out = nullptr;
+    bool attachmentData = true;
     std::optional<QString> plain;
     std::optional<QString> html;
     std::optional<QString> otherText;
@@ -350,7 +351,8 @@ struct BodyFinder {
         char* mimeType = type ? g_mime_content_type_get_mime_type(type) : nullptr;
         a.mimeType = fromUtf8(mimeType);
         g_free(mimeType);
-        a.data = partContent(part);
+        if (attachmentData)
+            a.data = partContent(part);
         out->attachments.append(a);
     }
 
@@ -468,7 +470,7 @@ Status buildMessage(const OutgoingMessage& message, const Address& from, QByteAr
     return Status::success();
 }
 
-Status parseMessage(const QByteArray& wire, IncomingMessage& out)
+Status parseMessage(const QByteArray& wire, IncomingMessage& out, bool attachmentData)
 {
     ensureGMime();
     GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(wire.constData(), size_t(wire.size())));
@@ -503,6 +505,7 @@ Status parseMessage(const QByteArray& wire, IncomingMessage& out)
     out.attachments.clear();
     BodyFinder finder;
     finder.out = &out;
+    finder.attachmentData = attachmentData;
     finder.walk(g_mime_message_get_mime_part(msg.get()), 0);
     out.noteText = toCrLf(finder.text());
     return Status::success();

@@ -17,8 +17,10 @@ Status buildMessage(const OutgoingMessage& message, const Address& from,
                     QByteArray& wire, QString* messageId = nullptr);
 
 // Parses the wire form into `out` (id and dateReceived are left to the
-// transport).
-Status parseMessage(const QByteArray& wire, IncomingMessage& out);
+// transport). Without attachmentData the attachments are listed by name and
+// type only, their contents never decoded: a reader that needs only the
+// text reads a large mail in about twice its size.
+Status parseMessage(const QByteArray& wire, IncomingMessage& out, bool attachmentData = true);
 
 // All envelope recipients (To, Cc and Bcc) of a composed message, addresses
 // only. Recipients must be resolved first.

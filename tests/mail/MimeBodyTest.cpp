@@ -151,6 +151,22 @@ TEST(MimeBody, BodiesAsRealMailersSendThem)
     }
 }
 
+TEST(MimeBody, AReaderOfTheTextAloneLeavesAttachmentsUndecoded)
+{
+    const QByteArray wire = Wire("MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"xx\"\r\n",
+                                 "--xx\r\nContent-Type: text/plain\r\n\r\nLog attached\r\n--xx\r\n"
+                                 "Content-Type: application/octet-stream\r\nContent-Disposition: attachment; "
+                                 "filename=\"log.bin\"\r\nContent-Transfer-Encoding: base64\r\n\r\nAAECAwQF\r\n--xx--\r\n");
+    for (const bool withData : {true, false}) {
+        mail::IncomingMessage m;
+        ASSERT_TRUE(mail::parseMessage(wire, m, withData).ok());
+        EXPECT_EQ(m.noteText.trimmed(), QStringLiteral("Log attached"));
+        ASSERT_EQ(m.attachments.size(), 1);
+        EXPECT_EQ(m.attachments[0].fileName, QStringLiteral("log.bin"));
+        EXPECT_EQ(m.attachments[0].data, withData ? QByteArray("\x00\x01\x02\x03\x04\x05", 6) : QByteArray());
+    }
+}
+
 TEST(MimeBuild, GivenMessageIdAndHeaderFieldsGoOnTheWire)
 {
     mail::OutgoingMessage out;
