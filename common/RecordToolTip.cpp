@@ -31,7 +31,12 @@ RecordToolTip::RecordToolTip(QWidget* window) : QObject(window), m_window(window
 
 void RecordToolTip::AddTip(QWidget* button, int kind, const QString& caption, double widthTwips, bool endsLeft)
 {
-    m_tips[kind] = Tip{button, caption, widthTwips, endsLeft};
+    AddTip(button, kind, caption, widthTwips, endsLeft ? TipPlace::EndsAtPointer : TipPlace::RightOfPointer);
+}
+
+void RecordToolTip::AddTip(QWidget* button, int kind, const QString& caption, double widthTwips, TipPlace place)
+{
+    m_tips[kind] = Tip{button, caption, widthTwips, place};
     m_kindOf[button] = kind;
     button->setMouseTracking(true);
     button->installEventFilter(this);
@@ -41,6 +46,23 @@ void RecordToolTip::AddHider(QWidget* widget)
 {
     widget->setMouseTracking(true);
     widget->installEventFilter(this);
+}
+
+void RecordToolTip::AddClickHider(QWidget* widget)
+{
+    m_clickHiders[widget] = true;
+    widget->installEventFilter(this);
+}
+
+QWidget* RecordToolTip::TipButtonAt(QWidget* widget, const QPoint& pos) const
+{
+    for (QWidget* child = widget->childAt(pos); child; child = child->parentWidget()) {
+        if (m_kindOf.count(child))
+            return child;
+        if (child == widget)
+            break;
+    }
+    return nullptr;
 }
 
 QString RecordToolTip::Caption(int kind) const
@@ -95,7 +117,11 @@ void RecordToolTip::ShowToolTip()
     const QPoint at = tip.button->mapTo(m_window, QPoint(0, 0));
     const double top = ui::Twips::FromPixelsY(at.y()) + 60;
     double left = ui::Twips::FromPixelsX(at.x()) + m_stored.x();
-    left += tip.endsLeft ? -tip.width : 120;
+    switch (tip.place) {
+    case TipPlace::RightOfPointer: left += 120; break;
+    case TipPlace::EndsAtPointer: left -= tip.width; break;
+    case TipPlace::EndsLeftOfPointer: left -= tip.width + 60; break;
+    }
     m_panel->move(ui::Twips::ToPixelsPoint(left, top));
     m_panel->show();
     m_panel->raise();
@@ -103,14 +129,18 @@ void RecordToolTip::ShowToolTip()
 
 bool RecordToolTip::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseMove) {
-        auto* widget = static_cast<QWidget*>(watched);
-        if (m_kindOf.count(widget)) {
-            const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget)
+        return QObject::eventFilter(watched, event);
+    const bool clickHider = m_clickHiders.count(widget) != 0;
+    if (event->type() == QEvent::MouseButtonPress && clickHider) {
+        HideTip();
+    } else if (event->type() == QEvent::MouseMove) {
+        const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
+        if (m_kindOf.count(widget))
             Arm(widget, qRound(ui::Twips::FromPixelsX(pos.x())), qRound(ui::Twips::FromPixelsY(pos.y())));
-        } else {
+        else if (!clickHider && !TipButtonAt(widget, pos))
             HideTip();
-        }
     }
     return QObject::eventFilter(watched, event);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/RecordWindow.h"
+
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -15,7 +17,9 @@ namespace orvane {
 // on a button arms its tip kind, the next tick of Timer1 (1000 ms) shows
 // the panel `mytooltip`, the third hides it again. Moving over the window's
 // own surfaces hides it at once. Toolbar tips start right of the pointer;
-// tips of buttons on a tab end left of it.
+// tips of buttons on a tab end left of it. A move that reaches a surface
+// from a button on it (Qt passes a button's unused move on to its parent)
+// is still a move over the button and does not hide the tip.
 // Owned by its window (a child object); GUI thread only.
 class RecordToolTip : public QObject {
     Q_OBJECT
@@ -24,8 +28,11 @@ public:
 
     // endsLeft: the tip ends at the pointer (buttons on a tab control).
     void AddTip(QWidget* button, int kind, const QString& caption, double widthTwips, bool endsLeft);
+    void AddTip(QWidget* button, int kind, const QString& caption, double widthTwips, TipPlace place);
     // A mouse move over this widget hides the tip.
     void AddHider(QWidget* widget);
+    // A click on this widget hides the tip (a move over it does not).
+    void AddClickHider(QWidget* widget);
 
     QLabel* Panel() const { return m_panel; }
     QTimer* Timer() const { return m_timer; }
@@ -46,13 +53,16 @@ private:
         QWidget* button = nullptr;
         QString caption;
         double width = 0;
-        bool endsLeft = false;
+        TipPlace place = TipPlace::RightOfPointer;
     };
+    // The tip button under a move that reached widget, nullptr when none.
+    QWidget* TipButtonAt(QWidget* widget, const QPoint& pos) const;
     QWidget* m_window;
     QLabel* m_panel;
     QTimer* m_timer;
     std::map<int, Tip> m_tips;
     std::map<QWidget*, int> m_kindOf;
+    std::map<QWidget*, bool> m_clickHiders;
     int m_kind = 0;
     QPoint m_stored;
     int m_ticks = 0;

@@ -1,6 +1,11 @@
 #include "common/RecordWindow.h"
 
 #include "common/Binding.h"
+#include "common/Counters.h"
+#include "common/FindValue.h"
+#include "common/Lookups.h"
+#include "common/RecordToolTip.h"
+#include "common/frmOLE.h"
 #include "common/FilterForm.h"
 #include "common/FilterSql.h"
 #include "common/FindRecord.h"
@@ -9,6 +14,9 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Recordset.h"
+#include "db/JetValue.h"
+#include "ui/BoundCombo.h"
+#include "ui/BoundControl.h"
 #include "ui/DataControl.h"
 #include "ui/Grid.h"
 #include "ui/Msg.h"
@@ -18,10 +26,15 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTimer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace orvane {
 
@@ -90,8 +103,12 @@ RecordWindow::RecordWindow(RecordWindowSetup setup, QWidget* parent) : ui::Form(
             [this](const QByteArray& bookmark, bool wasNew) {
                 if (!wasNew)
                     TakeSnapshot();
+                if (wasNew)
+                    m_drawnNumber = 0;   // the number is the record's now
                 RecordStored(bookmark, wasNew);
             });
+    if (!m_setup.tips.empty())
+        m_tips = new RecordToolTip(this);
 }
 
 RecordWindow::~RecordWindow() = default;
@@ -115,16 +132,87 @@ void RecordWindow::Load()
     resize(ui::Twips::ToPixels(m_setup.widthTwips, m_setup.heightTwips));
     SetFieldLengths(*this);
     m_activated = false;
+    InstallStandardControls();
     try {
-        ShowAllRecords();
+        if (m_setup.showAllAtLoad || m_setup.showAllStatement.isEmpty())
+            ShowAllRecords();
+        else
+            SetRecordSourceAndRefresh(m_setup.table);
     } catch (const db::Error&) {
         // The window opens empty; refresh or filter can try again.
     }
 }
 
+void RecordWindow::InstallStandardControls()
+{
+    if (m_tips) {
+        for (const RecordTipSpec& tip : m_setup.tips)
+            if (QWidget* button = Control(tip.button))
+                m_tips->AddTip(button, tip.kind, tip.text, tip.width, tip.place);
+        m_tips->AddHider(this);
+        if (QWidget* tabs = Control(QStringLiteral("SSTab1")))
+            m_tips->AddHider(tabs);
+        if (m_setup.tipHiddenByToolbarClick)
+            m_tips->AddClickHider(m_toolbar);
+        else
+            m_tips->AddHider(m_toolbar);
+        m_tips->Timer()->start();
+    }
+    if (!m_setup.objectLinkTable.isEmpty())
+        if (auto* ole = qobject_cast<QAbstractButton*>(Control(QStringLiteral("olebutton"))))
+            connect(ole, &QAbstractButton::clicked, this, [this, ole] {
+                LinkObject();
+                if (ole->isCheckable()) {
+                    const QSignalBlocker block(ole);
+                    ole->setChecked(false);
+                }
+                if (m_tips && m_setup.tipHiddenByToolbarClick)
+                    m_tips->HideTip();
+            });
+    if (m_setup.userLookup)
+        for (int i = 0; i < 2; ++i)
+            if (auto* button = qobject_cast<QAbstractButton*>(Control(QStringLiteral("ExtButton(%1)").arg(i))))
+                connect(button, &QAbstractButton::clicked, this, [this, i] {
+                    if (FindUser(i == 1))
+                        FillUserDetails(BoxText(QStringLiteral("UserId")));
+                });
+}
+
+QString RecordWindow::ShowAllStatement(QVariantList* values) const
+{
+    if (values)
+        values->clear();
+    if (m_setup.showAllStatement.isEmpty())
+        return m_setup.table;
+    const Session& s = session();
+    if (!m_setup.showAllLoginFilter || s.LoginFilterField.isEmpty())
+        return m_setup.showAllStatement;
+    // The user-support login's rows: the column must be one of the table's,
+    // and the value goes in bound.
+    bool known = false;
+    if (auto database = m_data1->Database() ? m_data1->Database() : s.AppDatabase)
+        if (auto def = database->FindTableDef(m_setup.table))
+            for (const db::FieldDef& field : def->fields)
+                known = known || field.name.compare(s.LoginFilterField, Qt::CaseInsensitive) == 0;
+    if (values)
+        *values << s.LoginFilterValue;
+    return QStringLiteral("SELECT * FROM [%1] WHERE %2 = ? ORDER BY [%3]")
+        .arg(m_setup.table, known ? JetName(s.LoginFilterField) : QStringLiteral("Null"), m_setup.keyField);
+}
+
 void RecordWindow::ShowAllRecords()
 {
-    SetRecordSourceAndRefresh(m_setup.table);
+    QVariantList values;
+    const QString statement = ShowAllStatement(&values);
+    if (values.isEmpty()) {
+        SetRecordSourceAndRefresh(statement);
+        return;
+    }
+    auto database = m_data1->Database() ? m_data1->Database() : session().AppDatabase;
+    if (!database)
+        return;
+    m_data1->SetRecordSource(statement);
+    m_data1->SetRecordset(database->OpenRecordset(statement, db::RecordsetType::Dynaset, values));
 }
 
 void RecordWindow::SetRecordSourceAndRefresh(const QString& source)
@@ -138,14 +226,24 @@ void RecordWindow::FirstActivate()
     for (const auto& entry : m_grids)
         if (entry.grid)
             LoadGridLayout(*entry.grid, entry.section);
+    for (const NamedGridLayout& entry : m_setup.gridLayouts)
+        if (auto* grid = findChild<ui::Grid*>(entry.grid))
+            LoadGridLayout(*grid, entry.section);
     try {
         FirstActivation();
     } catch (const db::Error&) {
     }
     ReleaseLocks(m_data1);
-    if (OpenerKey().isEmpty()) {
+    if (OpenerKey().isEmpty() && m_setup.moveLastAtFirstActivation) {
         try {
             m_data1->MoveLast();
+        } catch (const db::Error&) {
+        }
+    }
+    if (m_setup.newRecordWhenEmpty && RecordCountHint() == 0 && !IsAdding()) {
+        try {
+            if (db::Recordset* rs = m_data1->Recordset(); rs && rs->IsOpen() && rs->AtBOF() && rs->AtEOF())
+                AddNewRecord();
         } catch (const db::Error&) {
         }
     }
@@ -162,6 +260,9 @@ void RecordWindow::QueryUnload(bool& cancel, ui::UnloadMode mode)
     for (const auto& entry : m_grids)
         if (entry.grid)
             SaveGridLayout(*entry.grid, entry.section);
+    for (const NamedGridLayout& entry : m_setup.gridLayouts)
+        if (auto* grid = findChild<ui::Grid*>(entry.grid); grid && entry.saved)
+            SaveGridLayout(*grid, entry.section);
     m_activated = false;
 }
 
@@ -251,7 +352,7 @@ int RecordWindow::CheckRecordAsShown() const
 void RecordWindow::OnReposition()
 {
     TakeSnapshot();
-    if (!KeepCaptionOnReposition())
+    if (!KeepCaptionOnReposition() && !m_setup.keepCaptionOnReposition)
         m_data1->SetCaption(QString());
     RecordShown();
 }
@@ -422,6 +523,352 @@ void RecordWindow::UndoNewRecord()
 {
     m_data1->CancelUpdate();
     m_data1->MoveLast();
+}
+
+// ---- The standard record operations ----
+
+QWidget* RecordWindow::Control(const QString& objectName) const
+{
+    if (objectName.isEmpty())
+        return nullptr;
+    if (objectName.startsWith(QLatin1String("toolbutton(")))
+        return toolbutton(objectName.mid(11, objectName.size() - 12).toInt());
+    return findChild<QWidget*>(objectName);
+}
+
+bool RecordWindow::SetBoxText(const QString& objectName, const QString& text)
+{
+    QWidget* control = Control(objectName);
+    if (auto* combo = qobject_cast<ui::BoundCombo*>(control)) {
+        combo->SetText(text);
+        return true;
+    }
+    if (auto* box = qobject_cast<QLineEdit*>(control)) {
+        box->setText(text);
+        return true;
+    }
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        label->setText(text);
+        return true;
+    }
+    return false;
+}
+
+QString RecordWindow::BoxText(const QString& objectName) const
+{
+    QWidget* control = Control(objectName);
+    if (auto* combo = qobject_cast<ui::BoundCombo*>(control))
+        return combo->Text();
+    if (auto* box = qobject_cast<QLineEdit*>(control))
+        return box->text();
+    if (auto* label = qobject_cast<QLabel*>(control))
+        return label->text();
+    return QString();
+}
+
+bool RecordWindow::KeyBoxEmpty() const
+{
+    if (!m_setup.keyBox.isEmpty() && Control(m_setup.keyBox))
+        return BoxText(m_setup.keyBox).trimmed().isEmpty();
+    try {
+        db::Recordset* rs = m_data1->Recordset();
+        if (!rs || !rs->IsOpen())
+            return true;
+        if (rs->EditMode() != db::EditMode::Add && (rs->AtBOF() || rs->AtEOF()))
+            return true;
+        return rs->Value(0).isNull() || rs->Text(0).trimmed().isEmpty();
+    } catch (const db::Error&) {
+        return true;
+    }
+}
+
+void RecordWindow::ValidateRecord(int& action, bool& save)
+{
+    if (!m_setup.keyBox.isEmpty() || !m_setup.counter.isEmpty())
+        StandardKeyRule(action, save);
+}
+
+void RecordWindow::StandardKeyRule(int& action, bool& save)
+{
+    namespace A = ui::DataAction;
+    const bool empty = KeyBoxEmpty();
+    if (action == A::Find && empty) {
+        save = false;
+        return;
+    }
+    if (action == A::AddNew) {
+        // Pending changes of the record left give way to the new one.
+        save = false;
+        return;
+    }
+    // Closing drops a new record without a key, also once the window has
+    // begun to unload (its activated flag is cleared by then).
+    if (empty && (action == A::Close || action == A::Unload)) {
+        save = false;
+        return;
+    }
+    // No key is drawn while the window loads or unloads: its own moves
+    // never use a number.
+    if (!m_activated)
+        return;
+    if (empty && action == A::MoveFirst) {
+        save = false;
+        return;
+    }
+    if (!empty || !save || action == A::Cancel)
+        return;
+    if (m_setup.counter.isEmpty()) {
+        // The user types this window's keys: a record without one is not
+        // stored.
+        m_keyRefusal = db::err::Other;
+        m_keyRefusalText = m_setup.keyRequiredText;
+        action = A::Cancel;
+        if (!m_saving)
+            ui::Msg::Show(this, m_setup.keyRequiredText, ui::Msg::Buttons::Ok, ui::Msg::Icon::Exclamation,
+                          m_setup.saveTitle);
+        return;
+    }
+    const std::int32_t number = m_drawnNumber != 0 ? m_drawnNumber : GetNextNumber(m_setup.counter);
+    if (number == 0) {
+        // A counter that cannot serve gives no number: the record is not
+        // stored under a made-up key.
+        m_keyRefusal = db::err::Other;
+        m_keyRefusalText = QStringLiteral("No number could be drawn from the counter ") + m_setup.counter
+                           + QLatin1Char('.');
+        action = A::Cancel;
+        if (!m_saving)
+            ui::Msg::Show(this, SaveFailedText(m_keyRefusal, m_keyRefusalText), ui::Msg::Buttons::Ok,
+                          ui::Msg::Icon::Exclamation, m_setup.saveTitle);
+        return;
+    }
+    m_drawnNumber = number;
+    const QString key = m_setup.keyFormat.isEmpty() ? QString::number(number)
+                                                    : db::jet::Format(QVariant(number), m_setup.keyFormat);
+    m_savedKey = key;
+    try {
+        if (db::Recordset* rs = m_data1->Recordset()) {
+            if (m_setup.numericKey)
+                rs->SetValue(m_setup.keyField, number);
+            else
+                rs->SetValue(m_setup.keyField, key);
+        }
+    } catch (const db::Error&) {
+    }
+    // The key box shows (and writes) the same key.
+    if (!m_setup.keyBox.isEmpty())
+        SetBoxText(m_setup.keyBox, key);
+}
+
+QString RecordWindow::SaveFailedText(int number, const QString& text) const
+{
+    return QStringLiteral("An error occurred while trying to save the current ") + m_setup.saveFailedNoun
+           + QStringLiteral(".\n\n") + text + QStringLiteral(" (") + QString::number(number) + QStringLiteral(").");
+}
+
+void RecordWindow::AddNewRecord()
+{
+    m_data1->AddNew();
+    if (IsAdding())
+        NewRecordStarted();
+}
+
+bool RecordWindow::SaveRecord()
+{
+    ui::WaitCursor wait;
+    const bool keyWasEmpty = KeyBoxEmpty();
+    const bool adding = IsAdding();
+    m_savedKey = m_setup.keyBox.isEmpty() ? CurrentKey() : BoxText(m_setup.keyBox).trimmed();
+    m_keyRefusal = 0;
+    m_keyRefusalText.clear();
+    m_saving = true;
+    std::optional<db::Error> failure;
+    try {
+        db::Recordset* rs = m_data1->Recordset();
+        if (!rs || !rs->IsOpen() || (!adding && (rs->AtBOF() || rs->AtEOF())))
+            throw db::Error(db::err::NoCurrentRecord, QStringLiteral("No current record."));
+        m_data1->Update();
+        if (m_keyRefusal)
+            failure = db::Error(m_keyRefusal, m_keyRefusalText);
+    } catch (const db::Error& error) {
+        failure = error;
+    }
+    m_saving = false;
+    if (TakeConcurrencyRefusal())
+        return false;   // reported, the list refreshed
+    if (!failure && adding && IsAdding())
+        failure = db::Error(db::err::Other, QStringLiteral("The record was not stored."));
+    if (failure) {
+        if (m_drawnNumber != 0) {
+            // The number goes back; the record keeps its edits and gets a
+            // fresh one at its next write.
+            if (!m_setup.returnCounter.isEmpty())
+                ReturnNumber(m_setup.returnCounter, m_drawnNumber);
+            m_drawnNumber = 0;
+            try {
+                if (db::Recordset* rs = m_data1->Recordset(); rs && rs->EditMode() == db::EditMode::Add)
+                    rs->SetValue(m_setup.keyField, QVariant());
+            } catch (const db::Error&) {
+            }
+            if (!m_setup.keyBox.isEmpty() && keyWasEmpty)
+                SetBoxText(m_setup.keyBox, QString());
+        }
+        if (failure->number() == db::err::RecordDeleted || failure->number() == db::err::ChangedByAnotherUser)
+            ReportDataError(failure->number(), failure->text());
+        else if (failure->number() != m_keyRefusal || m_keyRefusalText != m_setup.keyRequiredText)
+            ui::Msg::Show(this, SaveFailedText(failure->number(), failure->text()), ui::Msg::Buttons::Ok,
+                          ui::Msg::Icon::Exclamation, m_setup.saveTitle);
+        else
+            ui::Msg::Show(this, m_setup.keyRequiredText, ui::Msg::Buttons::Ok, ui::Msg::Icon::Exclamation,
+                          m_setup.saveTitle);
+        return false;
+    }
+    m_drawnNumber = 0;
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    try {
+        if (keyWasEmpty || adding) {
+            // Others' new records come in; this one is found again.
+            m_data1->Refresh();
+            GoToKey(m_savedKey);
+        }
+        m_data1->SetCaption(m_setup.noun + QLatin1Char(' ') + m_savedKey + QStringLiteral(" saved."));
+    } catch (const db::Error&) {
+    }
+    return true;
+}
+
+void RecordWindow::DeleteRecord()
+{
+    if (IsAdding()) {
+        // A record never stored is only dropped: nothing is written and no
+        // number drawn.
+        m_data1->CancelUpdate();
+        m_data1->MoveLast();
+        if (m_setup.newRecordWhenEmptyAfterDelete && RecordCountHint() == 0)
+            AddNewRecord();
+        return;
+    }
+    if (CurrentKey().isEmpty())
+        return;
+    if (!SaveRecord())
+        return;
+    const QString key = CurrentKey();
+    if (key.isEmpty())
+        return;
+    if (ui::Msg::Show(this,
+                      QStringLiteral("Deleting ") + m_setup.deleteNoun + QStringLiteral(": ") + key
+                          + QStringLiteral(" from database.\n\nAre you sure?"),
+                      ui::Msg::Buttons::YesNo, ui::Msg::Icon::Question, m_setup.deleteTitle)
+        != ui::Msg::Answer::Yes)
+        return;
+    auto database = m_data1->Connection();
+    if (!database)
+        return;
+    const QVariant value = m_setup.numericKey ? QVariant(key.toLongLong()) : QVariant(key);
+    try {
+        // The record, its child rows and its object links go together or
+        // not at all.
+        db::Transaction trans(*database);
+        for (const RecordChildRows& child : m_setup.childRows)
+            database->Execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(JetName(child.table), JetName(child.keyColumn)),
+                              {value});
+        if (!m_setup.objectLinkTable.isEmpty())
+            database->Execute(QStringLiteral("DELETE FROM [Object_Links] WHERE [TableName] = ? AND [RecordKey] = ?"),
+                              {m_setup.objectLinkTable, key});
+        database->Execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(JetName(m_setup.table), JetName(m_setup.keyField)),
+                          {value});
+        trans.Commit();
+    } catch (const db::Error& error) {
+        const bool locked = error.number() == db::err::Locked;
+        ui::Msg::Show(this,
+                      locked ? QStringLiteral("Unable to delete ") + m_setup.deleteNoun + QStringLiteral(": ") + key
+                                   + QStringLiteral(".\nIt is locked by another user.")
+                             : QStringLiteral("An error occurred while trying to delete the current ") + m_setup.deleteNoun
+                                   + QStringLiteral(".\n\n") + error.text() + QStringLiteral(" (")
+                                   + QString::number(error.number()) + QStringLiteral(")."),
+                      ui::Msg::Buttons::Ok, ui::Msg::Icon::Exclamation, m_setup.deleteTitle);
+        return;
+    }
+    m_data1->Refresh();
+    // The record that followed it in key order, else the last one.
+    const QString field = JetName(m_setup.keyField);
+    if (db::Recordset* rs = m_data1->Recordset(); rs && rs->IsOpen() && !(rs->AtBOF() && rs->AtEOF())) {
+        m_data1->FindFirst(field + QStringLiteral(">=")
+                           + (m_setup.numericKey ? QString::number(key.toLongLong()) : SqlTextLiteral(key)));
+        if (m_data1->NoMatch())
+            m_data1->MoveLast();
+    }
+    m_data1->SetCaption(m_setup.noun + QLatin1Char(' ') + key + QStringLiteral(" deleted."));
+    RecordDeleted(key);
+    if (m_setup.newRecordWhenEmptyAfterDelete && RecordCountHint() == 0) {
+        const QString caption = m_data1->Caption();
+        AddNewRecord();
+        m_data1->SetCaption(caption);
+    }
+}
+
+void RecordWindow::LinkObject()
+{
+    QString key;
+    db::Recordset* rs = m_data1->Recordset();
+    try {
+        if (rs && rs->IsOpen() && !rs->AtBOF() && !rs->AtEOF() && !IsAdding())
+            key = rs->Text(0);
+    } catch (const db::Error&) {
+    }
+    frmOLE::ManageObjectLink(this, m_setup.objectLinkTable, key);
+}
+
+bool RecordWindow::FindUser(bool byName)
+{
+    const QString caption = byName ? QStringLiteral("User Name") : QStringLiteral("User Id");
+    QString start;
+    if (!byName)
+        start = BoxText(QStringLiteral("UserId"));
+    else if (m_setup.userNameFromLabel)
+        start = BoxText(QStringLiteral("UserName"));
+    QWidget* userBox = Control(QStringLiteral("UserId"));
+    QWidget* button = Control(QStringLiteral("ExtButton(0)"));
+    const QPoint topLeft(userBox ? userBox->mapToGlobal(QPoint(0, 0)).x() : 0,
+                         button ? button->mapToGlobal(QPoint(0, 0)).y() : 0);
+    const QString chosen = RunFindValue(this, QStringLiteral("Users"), caption, start, topLeft,
+                                        byName ? QStringLiteral("User Name") : QStringLiteral("PrimaryKey"));
+    QCoreApplication::processEvents();
+    ReleaseLocks(m_data1);
+    if (chosen.isEmpty())
+        return false;
+    SetBoxText(QStringLiteral("UserId"), chosen);
+    return true;
+}
+
+void RecordWindow::FillUserDetails(const QString& userId)
+{
+    for (const UserDetailBox& detail : m_setup.userDetails) {
+        const QString value = LookupFieldValue(QStringLiteral("Users"), userId, detail.column);
+        if (detail.onlyWhenNotEmpty && value.isEmpty())
+            continue;
+        SetBoxText(detail.box, value);
+    }
+    const QString warning = LookupFieldValue(QStringLiteral("Users"), userId, 9);
+    if (!warning.isEmpty()) {
+        QApplication::beep();
+        ui::Msg::Show(this, warning, ui::Msg::Buttons::Ok, ui::Msg::Icon::Exclamation, QStringLiteral("User Warning"));
+    }
+}
+
+void RecordWindow::ToolbarAction(int index)
+{
+    switch (index) {
+    case 0: AddNewRecord(); break;
+    case 1: SaveRecord(); break;
+    case 2: SearchRecords(); break;
+    case 3: FilterRecordList(); break;
+    case 4: PrintRecord(); break;
+    case 5: SendRecordMessage(); break;
+    case 6: UndoChanges(); break;
+    case 7: DeleteRecord(); break;
+    case 8: RefreshRecordList(); break;
+    default: break;
+    }
 }
 
 } // namespace orvane

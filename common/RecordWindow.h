@@ -7,10 +7,12 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 class QHBoxLayout;
+class QLineEdit;
 class QToolButton;
 
 namespace ui {
@@ -20,8 +22,51 @@ class Grid;
 
 namespace orvane {
 
-// What one record window is: its table and caption, its key, its size and
-// its toolbar. Everything else of the frame is the same for every window.
+class RecordToolTip;
+
+// Where a tip stands beside its button (see RecordToolTip).
+enum class TipPlace {
+    RightOfPointer,     // toolbar buttons: starts 120 twips right of the pointer
+    EndsAtPointer,      // buttons on a tab: ends at the pointer
+    EndsLeftOfPointer,  // buttons on the window beside a grid: ends 60 twips left of it
+};
+
+// One tip of a record window: its kind (1..), the Qt object name of its
+// button ("toolbutton(0)", "ConnectButton(1)", "olebutton"), its text (with
+// its leading blank), its width in twips and its place.
+struct RecordTipSpec {
+    int kind = 0;
+    QString button;
+    QString text;
+    double width = 0;
+    TipPlace place = TipPlace::RightOfPointer;
+};
+
+// Rows of another table that belong to a record and go with it.
+struct RecordChildRows {
+    QString table;
+    QString keyColumn;
+};
+
+// A box of the window that FillUserDetails fills from the user's row.
+struct UserDetailBox {
+    int column = 0;          // position in Users
+    QString box;             // Qt object name of a bound combo or text box
+    bool onlyWhenNotEmpty = false;
+};
+
+// A grid whose layout the window loads at its first activation from a
+// settings section, and saves at query-unload when `saved`.
+struct NamedGridLayout {
+    QString grid;            // Qt object name of the ui::Grid
+    QString section;
+    bool saved = true;
+};
+
+// What one record window is: its table and caption, its key, its size, its
+// toolbar, and every value by which the record windows differ (the standard
+// five take theirs from StandardRecordWindow(), RecordWindowKinds.h).
+// Everything else of the frame is the same for every window.
 struct RecordWindowSetup {
     QString name;               // object name: "SRequest", "Iitems"...
     QString table;              // the window's tag and CurrentTableName
@@ -42,6 +87,71 @@ struct RecordWindowSetup {
         ui::Grid* grid = nullptr;
         QString section;
     };
+
+    // ---- The key rule and the records shown (StandardKeyRule) ----
+    // Object name of the bound key box (its text decides whether the record
+    // still needs a key); empty: field 0 of the record decides.
+    QString keyBox;
+    // The counter whose next number a new record takes at its first write;
+    // empty: the user types the key (an empty key is refused on saving).
+    QString counter;
+    // How the drawn number is written: "000000" gives 000042; empty: the
+    // number itself (numeric keys).
+    QString keyFormat;
+    // The counter a failed save gives a drawn number back to (empty: none).
+    QString returnCounter;
+    // ShowAll(): the statement; empty: the whole table. With
+    // showAllLoginFilter the user-support login keeps only its rows (the
+    // value bound, the column checked against the table).
+    QString showAllStatement;
+    bool showAllLoginFilter = false;
+    // The load lists the records through ShowAll() (else the whole table).
+    bool showAllAtLoad = false;
+    // The first activation starts a new record when the list is empty.
+    bool newRecordWhenEmpty = false;
+    // The first activation moves to the last record (unless an opener named
+    // a key); the request windows and the standard five all do.
+    bool moveLastAtFirstActivation = true;
+    // The caption stays when another record is shown (Contracts).
+    bool keepCaptionOnReposition = false;
+
+    // ---- Save and delete (SaveRecord, DeleteRecord) ----
+    // "Item": "Item 000042 saved.", "Item 000042 deleted."
+    QString noun;
+    // "inventory item": "An error occurred while trying to save the current
+    // inventory item." Every failed save says so, titled saveTitle.
+    QString saveFailedNoun;
+    QString saveTitle;          // "Save Item"
+    // "item": "Deleting item: 000042 from database." titled deleteTitle.
+    QString deleteNoun;
+    QString deleteTitle;        // "Delete Item"
+    // Shown when a window without a counter is saved with an empty key.
+    QString keyRequiredText;
+    // Deleted with the record, in this order, in the same transaction (the
+    // key bound as a text or a number as the key is).
+    std::vector<RecordChildRows> childRows;
+    // Deleting the last record starts a new one (Items).
+    bool newRecordWhenEmptyAfterDelete = false;
+
+    // ---- Object link, user look-up, custom columns ----
+    // The Object_Links table name of the window's records ("Items"); empty:
+    // no object link. The record's links are deleted with it.
+    QString objectLinkTable;
+    // ExtButton(0) by user id and ExtButton(1) by user name (boxes UserId
+    // and, for the start of the by-name search, the label UserName when
+    // userNameFromLabel).
+    bool userLookup = false;
+    bool userNameFromLabel = false;
+    std::vector<UserDetailBox> userDetails;
+    // Position of the first custom column of the table (-1: none).
+    int customColumnStart = -1;
+
+    // ---- Grids and tips ----
+    std::vector<NamedGridLayout> gridLayouts;
+    std::vector<RecordTipSpec> tips;
+    // The toolbar panel hides the tip on a click (Order, Requis) instead of
+    // a mouse move.
+    bool tipHiddenByToolbarClick = false;
 };
 
 // The frame of the desk program's record windows (requests, completed
@@ -59,6 +169,27 @@ struct RecordWindowSetup {
 //
 // A window builds its controls in its constructor, bound to Data1(), adds
 // its grids with KeepGridLayout() and overrides the hooks it needs.
+//
+// The standard record windows (items, contracts, licences, orders,
+// requisitions) take their whole setup from StandardRecordWindow(name)
+// (RecordWindowKinds.h) and get, without code of their own:
+//  - load: ShowAll() when showAllAtLoad; first activation: the named grid
+//    layouts, FirstActivation(), the move to the last record, a new record
+//    when the list is empty; query-unload: the saved grid layouts;
+//  - the key rule on the validate event (StandardKeyRule): a counter number
+//    only at the first write of a new record, in the key format; none while
+//    loading or unloading, none for a move to the first record, a close or
+//    an unload; a failed save gives it back;
+//  - the toolbar: 0 AddNewRecord, 1 SaveRecord, 2 SearchRecords,
+//    3 FilterRecordList, 4 PrintRecord, 5 SendRecordMessage, 6 UndoChanges,
+//    7 DeleteRecord, 8 RefreshRecordList (override PrintRecord and
+//    SendRecordMessage; ToolbarAction only to change the mapping);
+//  - olebutton (LinkObject), ExtButton(0)/(1) (FindUser + FillUserDetails),
+//    the tips of setup.tips (buttons found by object name at load; the
+//    window, its tip panel, SSTab1 and the toolbar panel hide the tip).
+// Name the controls as the table of the window says ("ItemId", "UserId",
+// "SubDept", "olebutton", "ExtButton(0)", "SSTab1", "TDBGrid1"...): the
+// frame finds them by object name.
 // GUI thread only.
 class RecordWindow : public ui::Form {
     Q_OBJECT
@@ -120,6 +251,55 @@ public:
     // another user had changed or deleted the record (already reported).
     bool TakeConcurrencyRefusal();
 
+    // ---- The standard record operations ----
+    // The show-all member (ShowAllItems, ShowAllOrders...): every record in
+    // key order, or the user-support login's rows.
+    void ShowAll() { ShowAllRecords(); }
+    // The add-new member (AddNewItem...): a new record; the key stays empty
+    // until the key rule or the user fills it. Then NewRecordStarted().
+    virtual void AddNewRecord();
+    // The save (SaveItem...): true when the record was stored; a failure is
+    // said in the window's words and a drawn number given back.
+    virtual bool SaveRecord();
+    // The delete (DeleteItem...): an unsaved new record is only dropped (no
+    // number drawn, nothing stored); a stored one is saved first, confirmed,
+    // and deleted with its child rows and object links in one transaction;
+    // the window then shows the record that followed it in key order.
+    virtual void DeleteRecord();
+    // The print and send buttons (4, 5).
+    virtual void PrintRecord() {}
+    virtual void SendRecordMessage() {}
+    // The object-link button: frmOLE for the current stored record.
+    void LinkObject();
+    // The user look-up: FindValue over Users by id or by name; true with the
+    // chosen id put into the UserId box.
+    bool FindUser(bool byName);
+    // Fills setup.userDetails from the user's row and shows the user's
+    // warning (beep, "User Warning").
+    void FillUserDetails(const QString& userId);
+
+    // The key rule as the validate event runs it (see the class comment);
+    // windows whose validate does more call it from ValidateRecord.
+    void StandardKeyRule(int& action, bool& save);
+    // The key box's text is empty (also when the window has no key box and
+    // field 0 of the current record is empty).
+    bool KeyBoxEmpty() const;
+    // The key the last save or key rule worked on ("000042", "7").
+    QString SavedKey() const { return m_savedKey; }
+
+    // The statement and values of ShowAll().
+    QString ShowAllStatement(QVariantList* values) const;
+
+    // The tip panel and its rules (nullptr for a window without tips).
+    RecordToolTip* ToolTips() const { return m_tips; }
+
+    // A control of the window by its object name, nullptr when absent.
+    QWidget* Control(const QString& objectName) const;
+    // Puts text into a box found by name (a bound combo runs its change
+    // handler, a text box its textChanged); false when there is no such box.
+    bool SetBoxText(const QString& objectName, const QString& text);
+    QString BoxText(const QString& objectName) const;
+
     static QColor PaleFilterColour() { return QColor(255, 255, 192); }
     static QColor FilterColour() { return QColor(255, 255, 0); }
 
@@ -138,16 +318,22 @@ protected:
     // KeepCaptionOnReposition()).
     virtual void RecordShown() {}
     virtual bool KeepCaptionOnReposition() const { return false; }
-    // The key rule: the validate event of Data1.
-    virtual void ValidateRecord(int& action, bool& save) {}
+    // The key rule: the validate event of Data1 (default: StandardKeyRule
+    // for windows with a key box or a counter, else nothing).
+    virtual void ValidateRecord(int& action, bool& save);
     // A record was stored through Data1 (wasNew for an added one).
     virtual void RecordStored(const QByteArray& bookmark, bool wasNew) {}
     // A toolbar button went down; the frame releases it afterwards.
-    virtual void ToolbarAction(int index) {}
+    // Default: the standard mapping of the class comment.
+    virtual void ToolbarAction(int index);
     // The message for another user's change or delete of the current record.
     virtual QString ChangedByAnotherUserText() const;
     // Undo on a record that has never been stored.
     virtual void UndoNewRecord();
+    // After AddNewRecord() began a record (orders: Raised := now).
+    virtual void NewRecordStarted() {}
+    // After a record was deleted (its key as text).
+    virtual void RecordDeleted(const QString& key) {}
 
     // The grids whose layouts are loaded at the first activation and saved
     // at query-unload, each in its settings section.
@@ -167,6 +353,8 @@ private:
     void OnDataError(int number, const QString& text, bool& showDefault);
 
     void TakeSnapshot();
+    void InstallStandardControls();
+    QString SaveFailedText(int number, const QString& text) const;
 
     RecordWindowSetup m_setup;
     // The current record's key and values as they were shown.
@@ -182,6 +370,13 @@ private:
     bool m_concurrencyRefused = false;
     QString m_openerKey;
     QString m_lastFilter;
+    RecordToolTip* m_tips = nullptr;
+    QString m_savedKey;
+    std::int32_t m_drawnNumber = 0;
+    // A refusal of the key rule (no number, no typed key) for the save.
+    int m_keyRefusal = 0;
+    QString m_keyRefusalText;
+    bool m_saving = false;
 };
 
 } // namespace orvane

@@ -1,5 +1,6 @@
 #include "desk/requests/Activity.h"
 
+#include "common/BoxRules.h"
 #include "common/Binding.h"
 #include "common/CentreForm.h"
 #include "common/DeskSettings.h"
@@ -265,10 +266,7 @@ bool Activity::eventFilter(QObject* watched, QEvent* event)
 {
     // Leaving a box inside the dialog checks it; the dialog losing the
     // active window or closing does not.
-    const auto leftWithin = [&] {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !m_closing && IsLoaded();
-    };
+    const auto leftWithin = [&] { return LeftTheBox(event) && !m_closing && IsLoaded(); };
     if (event->type() == QEvent::FocusOut && !m_refusing && leftWithin()) {
         if (watched == m_dateTime)
             DateTimeLostFocus();

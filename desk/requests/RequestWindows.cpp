@@ -2,168 +2,96 @@
 
 #include "desk/requests/CRequest.h"
 #include "desk/requests/SRequest.h"
-#include "desk/listings/RecordWindows.h"
-#include "desk/shell/MainForm.h"
-#include "desk/shell/WindowOpeners.h"
-#include "db/DbError.h"
-#include "ui/DataControl.h"
-#include "ui/Forms.h"
-#include "ui/MdiForm.h"
-
-#include <QPointer>
+#include "desk/shell/RecordWindowOpeners.h"
 
 namespace orvane {
 
 namespace {
 
-QPointer<SRequest>& TheWindow()
+const QString kRequests = QStringLiteral("SRequest");
+const QString kCompleted = QStringLiteral("CRequest");
+
+RecordWindowType RequestType()
 {
-    static QPointer<SRequest> window;
-    return window;
+    RecordWindowType type;
+    type.create = [] { return new SRequest; };
+    type.showAll = [](RecordWindow& window) {
+        if (auto* requests = qobject_cast<SRequest*>(&window))
+            requests->ShowAllRequests();
+    };
+    type.addNew = [](RecordWindow& window) {
+        if (auto* requests = qobject_cast<SRequest*>(&window))
+            requests->AddNewRequest();
+    };
+    return type;
 }
 
-// The main window that holds the record windows, when there is one.
-ui::MdiForm* MainWindow()
+RecordWindowType CompletedType()
 {
-    return qobject_cast<ui::MdiForm*>(ui::Forms::FindByName(QStringLiteral("MainForm")));
+    RecordWindowType type = RequestType();
+    type.create = [] { return new CRequest; };
+    // The completed-requests listing opens its rows here (after the re-open
+    // question); it adds none.
+    type.addNew = nullptr;
+    type.adds = false;
+    return type;
 }
 
-SRequest* LoadRequestWindow()
+void Define()
 {
-    SRequest* window = OpenRequestWindow();
-    if (!window) {
-        window = new SRequest;
-        TheWindow() = window;
-        window->LoadForm();
-    }
-    return window;
-}
-
-QPointer<CRequest>& TheCompletedWindow()
-{
-    static QPointer<CRequest> window;
-    return window;
-}
-
-CRequest* LoadCompletedRequestWindow()
-{
-    CRequest* window = OpenCompletedRequestWindow();
-    if (!window) {
-        window = new CRequest;
-        TheCompletedWindow() = window;
-        window->LoadForm();
-    }
-    return window;
-}
-
-template <class Window>
-void ShowIn(ui::MdiForm* main, Window* window)
-{
-    if (main) {
-        main->ShowChild(window);
-        main->BringForward(window);
-    } else {
-        window->ShowModeless();
-    }
+    if (!RecordWindowTypeDefined(kRequests))
+        DefineRecordWindowType(kRequests, RequestType());
+    if (!RecordWindowTypeDefined(kCompleted))
+        DefineRecordWindowType(kCompleted, CompletedType());
 }
 
 } // namespace
 
 CRequest* OpenCompletedRequestWindow()
 {
-    CRequest* window = TheCompletedWindow();
-    return window && window->IsLoaded() ? window : nullptr;
+    Define();
+    return OpenRecordWindowAs<CRequest>(kCompleted);
 }
 
 CRequest* ShowCompletedRequestWindow(ui::MdiForm* main, const QString& openerKey)
 {
-    CRequest* window = LoadCompletedRequestWindow();
-    if (!openerKey.isEmpty())
-        window->SetOpenerKey(openerKey);
-    ShowIn(main, window);
-    return window;
+    Define();
+    return ShowRecordWindowAs<CRequest>(kCompleted, main, openerKey);
 }
 
 bool OpenCompletedRequestWindowOn(ui::MdiForm* main, qint32 requestNo)
 {
-    CRequest* window = ShowCompletedRequestWindow(main, QString::number(requestNo));
-    return GoToRequest(*window, requestNo);
+    Define();
+    return OpenRecordWindowOnKey(kCompleted, main, QString::number(requestNo));
 }
 
 SRequest* OpenRequestWindow()
 {
-    SRequest* window = TheWindow();
-    return window && window->IsLoaded() ? window : nullptr;
+    Define();
+    return OpenRecordWindowAs<SRequest>(kRequests);
 }
 
 SRequest* ShowRequestWindow(ui::MdiForm* main, const QString& openerKey)
 {
-    SRequest* window = LoadRequestWindow();
-    if (!openerKey.isEmpty())
-        window->SetOpenerKey(openerKey);
-    if (main) {
-        main->ShowChild(window);
-        main->BringForward(window);
-    } else {
-        window->ShowModeless();
-    }
-    return window;
+    Define();
+    return ShowRecordWindowAs<SRequest>(kRequests, main, openerKey);
 }
 
 bool GoToRequest(SRequest& window, qint32 requestNo)
 {
-    bool found = false;
-    window.Guarded([&] {
-        if (window.IsAdding())
-            window.Data1()->CancelUpdate();
-        found = window.GoToKey(QString::number(requestNo));
-    });
-    return found;
+    return GoToRecordKey(window, QString::number(requestNo));
 }
 
 bool OpenRequestWindowOn(ui::MdiForm* main, qint32 requestNo)
 {
-    SRequest* window = ShowRequestWindow(main, QString::number(requestNo));
-    return GoToRequest(*window, requestNo);
+    Define();
+    return OpenRecordWindowOnKey(kRequests, main, QString::number(requestNo));
 }
 
 void RegisterRequestWindows()
 {
-    RegisterWindowOpener(QStringLiteral("SRequest"), [](const OpenRequest& request) { ShowRequestWindow(request.main); });
-    // The listings open, add and find through the same window.
-    RecordWindowLink link;
-    link.load = [] { return static_cast<ui::Form*>(LoadRequestWindow()); };
-    link.show = [](ui::Form&) { ShowRequestWindow(MainWindow()); };
-    link.setRecordNoTag = [](ui::Form& form, const QString& key) {
-        if (auto* window = qobject_cast<SRequest*>(&form))
-            window->SetOpenerKey(key);
-    };
-    link.showAll = [](ui::Form& form) {
-        if (auto* window = qobject_cast<SRequest*>(&form))
-            window->ShowAllRequests();
-    };
-    link.addNew = [](ui::Form& form) {
-        if (auto* window = qobject_cast<SRequest*>(&form))
-            window->Guarded([window] { window->AddNewRequest(); });
-    };
-    RegisterRecordWindow(QStringLiteral("SRequest"), std::move(link));
-
-    RegisterWindowOpener(QStringLiteral("CRequest"),
-                         [](const OpenRequest& request) { ShowCompletedRequestWindow(request.main); });
-    // The completed-requests listing opens its rows here (after the re-open
-    // question); it adds none.
-    RecordWindowLink completed;
-    completed.load = [] { return static_cast<ui::Form*>(LoadCompletedRequestWindow()); };
-    completed.show = [](ui::Form&) { ShowCompletedRequestWindow(MainWindow()); };
-    completed.setRecordNoTag = [](ui::Form& form, const QString& key) {
-        if (auto* window = qobject_cast<CRequest*>(&form))
-            window->SetOpenerKey(key);
-    };
-    completed.showAll = [](ui::Form& form) {
-        if (auto* window = qobject_cast<CRequest*>(&form))
-            window->ShowAllRequests();
-    };
-    RegisterRecordWindow(QStringLiteral("CRequest"), std::move(completed));
+    RegisterRecordWindowType(kRequests, RequestType());
+    RegisterRecordWindowType(kCompleted, CompletedType());
 }
 
 } // namespace orvane

@@ -3,6 +3,7 @@
 // request-number box, the object link and the tab clicks.
 #include "desk/requests/SRequest.h"
 
+#include "common/BoxRules.h"
 #include "common/Binding.h"
 #include "common/Lookups.h"
 #include "common/frmOLE.h"
@@ -111,42 +112,13 @@ bool SRequest::CheckDateBox(ui::BoundText* box)
 {
     if (!box->DataChanged())
         return true;
-    const QString text = box->text().trimmed();
-    if (text.isEmpty()) {
-        // Emptying the box clears the stored date; the empty text itself is
-        // not written back.
-        try {
-            db::Recordset* rs = Data1()->Recordset();
-            if (rs && rs->IsOpen() && !(rs->EditMode() == db::EditMode::None && (rs->AtBOF() || rs->AtEOF()))) {
-                const QString field = box->DataField();
-                if (!rs->Value(field).isNull()) {
-                    if (rs->EditMode() == db::EditMode::None)
-                        rs->Edit();
-                    rs->SetValue(field, QVariant());
-                }
-            }
-        } catch (const db::Error& error) {
-            if (error.number() == db::err::RecordDeleted)
-                ReportDataError(error.number(), error.text());
-        }
-        box->SetDataChanged(false);
-        return true;
-    }
-    const QString typed = text == QLatin1String(".") ? db::jet::Format(db::jet::Now(), kGeneralDate) : text;
-    if (const auto date = db::jet::ParseDate(typed)) {
-        const QString formatted = db::jet::Format(*date, kGeneralDate);
-        if (formatted != box->text())
-            box->setText(formatted);
-        return true;
-    }
-    ui::Msg::Show(this, QStringLiteral("The entered date/time is invalid.  Please try again."), ui::Msg::Buttons::Ok,
-                  ui::Msg::Icon::Exclamation, QStringLiteral("Validate Date Field"));
-    // Back into the box once its focus-out is over (which drops a selection).
-    QTimer::singleShot(0, box, [box] {
-        box->setFocus();
-        box->selectAll();
-    });
-    return false;
+    DateBoxOptions options;
+    options.format = kGeneralDate;
+    options.onError = [this](const db::Error& error) {
+        if (error.number() == db::err::RecordDeleted)
+            ReportDataError(error.number(), error.text());
+    };
+    return ApplyDateBoxRule(*box, *Data1(), options);
 }
 
 void SRequest::ShowQuickBox()
@@ -193,10 +165,7 @@ void SRequest::TabClicked(int index)
 bool SRequest::ControlEvent(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut) {
-        // Another window or a popup taking the focus is no leaving of the box.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        const bool leftBox = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-        if (!leftBox)
+        if (!LeftTheBox(event))
             ;
         else if (watched == m_requested || watched == m_scheduled || watched == m_allocated)
             CheckDateBox(static_cast<ui::BoundText*>(watched));

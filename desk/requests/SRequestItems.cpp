@@ -4,6 +4,7 @@
 #include "desk/requests/SRequest.h"
 #include "desk/requests/SRequestWork.h"
 
+#include "common/BoxRules.h"
 #include "common/Session.h"
 #include "db/Database.h"
 #include "db/DbError.h"
@@ -26,23 +27,6 @@ namespace orvane {
 
 namespace {
 
-class ItemBoxEvents : public QObject {
-public:
-    ItemBoxEvents(QObject* parent, std::function<void()> lostFocus) : QObject(parent), m_lostFocus(std::move(lostFocus)) {}
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::FocusOut) {
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-                m_lostFocus();
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_lostFocus;
-};
-
 const QString kSelectItemTitle = QStringLiteral("Select Inventory Item");
 
 } // namespace
@@ -58,7 +42,7 @@ void SRequest::ConnectItems()
         if (tab == 5)
             LoadItemsList();
     });
-    m_itemId->installEventFilter(new ItemBoxEvents(this, [this] { ItemIdLostFocus(); }));
+    OnLeavingBox(m_itemId, [this] { ItemIdLostFocus(); });
     connect(m_grid2, &ui::Grid::RowDoubleClicked, this, [this] {
         const db::Recordset* row = m_data3->Recordset();
         if (!row || !row->IsOpen() || row->AtBOF() || row->AtEOF())

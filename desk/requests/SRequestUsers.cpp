@@ -4,6 +4,7 @@
 #include "desk/requests/SRequest.h"
 #include "desk/requests/SRequestWork.h"
 
+#include "common/BoxRules.h"
 #include "common/FindValue.h"
 #include "common/Lookups.h"
 #include "common/SelList.h"
@@ -43,11 +44,8 @@ public:
     }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-                m_handler(watched, event->type() == QEvent::FocusIn);
-        }
+        if (FocusMovedWithinWindow(event))
+            m_handler(watched, event->type() == QEvent::FocusIn);
         return false;
     }
 

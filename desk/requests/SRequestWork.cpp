@@ -1,5 +1,6 @@
 #include "desk/requests/SRequestWork.h"
 
+#include "common/BoxRules.h"
 #include "common/DeskSettings.h"
 #include "common/RecordToolTip.h"
 #include "common/Session.h"
@@ -312,46 +313,20 @@ void SRequestWork::ResolutionCodeClicked()
 void SRequestWork::CompletedLostFocus()
 {
     ui::BoundText* box = m_window.Completed();
-    QString text = box->text().trimmed();
-    if (text.isEmpty()) {
-        // An emptied box clears the stored time; the empty text is not
-        // written back over it.
-        try {
-            db::Recordset* rs = m_window.Data1()->Recordset();
-            if (rs && rs->IsOpen() && !rs->AtBOF() && !rs->AtEOF()) {
-                if (rs->EditMode() == db::EditMode::None)
-                    rs->Edit();
-                rs->SetValue(QStringLiteral("Completed"), QVariant());
-            }
-        } catch (const db::Error&) {
-        }
-        box->SetDataChanged(false);
-        return;
-    }
-    if (text == QLatin1String("."))
-        text = now();
-    if (const auto date = db::jet::ParseDate(text)) {
-        const QString shown = db::jet::Format(*date, QStringLiteral("General Date"));
-        if (shown != box->text())
-            box->setText(shown);
-        CalculateLeadTime();
-        return;
-    }
-    if (text != box->text())
-        box->setText(text);
+    const bool empty = box->text().trimmed().isEmpty();
+    DateBoxOptions options;
+    options.format = QStringLiteral("General Date");
     m_refusing = true;
-    ui::Msg::Warn(&m_window, QStringLiteral("The entered date/time is invalid.  Please try again."),
-                  QStringLiteral("Validate Date Field"));
-    box->selectAll();
-    QTimer::singleShot(0, box, [box] { box->setFocus(); });
+    const bool accepted = ApplyDateBoxRule(*box, *m_window.Data1(), options);
     m_refusing = false;
+    if (accepted && !empty)
+        CalculateLeadTime();
 }
 
 bool SRequestWork::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut && !m_refusing) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && m_window.IsLoaded()) {
+        if (LeftTheBox(event) && m_window.IsLoaded()) {
             if (watched == m_window.Completed()) {
                 CompletedLostFocus();
             } else if (watched == m_window.HoursWorked() || watched == m_window.TotalCost()) {

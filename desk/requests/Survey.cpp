@@ -1,5 +1,6 @@
 #include "desk/requests/Survey.h"
 
+#include "common/BoxRules.h"
 #include "common/BusinessHours.h"
 #include "common/CentreForm.h"
 #include "common/Schema.h"
@@ -307,12 +308,8 @@ bool Survey::eventFilter(QObject* watched, QEvent* event)
     // Only a move to another control of the dialog leaves the box (another
     // window taking the focus does not), and leaving it for Cancel does not
     // check it: the survey is dropped.
-    if (watched == m_surveyed && event->type() == QEvent::FocusOut && isVisible()) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
-            && QApplication::focusWidget() != m_close)
-            SurveyedLeft();
-    }
+    if (watched == m_surveyed && isVisible() && LeftTheBox(event) && QApplication::focusWidget() != m_close)
+        SurveyedLeft();
     return ui::Form::eventFilter(watched, event);
 }
 

@@ -18,7 +18,7 @@
 #include "print/Printer.h"
 #include "desk/requests/TActivity.h"
 #include "desk/shell/MainForm.h"
-#include "desk/shell/WindowOpeners.h"
+#include "desk/shell/RecordWindowOpeners.h"
 #include "ui/BoundCombo.h"
 #include "ui/CommonDialog.h"
 #include "ui/BoundMemo.h"
@@ -65,6 +65,10 @@ RecordWindowSetup TemplateWindowSetup()
     };
     setup.toolbarOrder = {0, 1, 6, 7, -1, 2, 3, -1, 4, 5};
     setup.clearedFilterIsPale = false;
+    setup.noun = QStringLiteral("Template");
+    setup.deleteNoun = QStringLiteral("template");
+    setup.deleteTitle = QStringLiteral("Delete Template");
+    setup.childRows = {{QStringLiteral("Templates_Activity"), QStringLiteral("TemplateName")}};
     return setup;
 }
 
@@ -91,26 +95,27 @@ QString ActivityListSql()
     return QStringLiteral("SELECT * FROM Templates_Activity WHERE TemplateName=? ORDER BY ActNo");
 }
 
-QPointer<Template>& TheWindow()
+const QString kTemplates = QStringLiteral("Template");
+
+RecordWindowType TemplateType()
 {
-    static QPointer<Template> window;
-    return window;
+    RecordWindowType type;
+    type.create = [] { return new Template; };
+    type.showAll = [](RecordWindow& window) {
+        if (auto* templates = qobject_cast<Template*>(&window))
+            templates->ShowAllTemplates();
+    };
+    type.addNew = [](RecordWindow& window) {
+        if (auto* templates = qobject_cast<Template*>(&window))
+            templates->AddNewTemplate();
+    };
+    return type;
 }
 
-ui::MdiForm* MainWindow()
+void Define()
 {
-    return qobject_cast<ui::MdiForm*>(ui::Forms::FindByName(QStringLiteral("MainForm")));
-}
-
-Template* LoadTemplateWindow()
-{
-    Template* window = OpenTemplateWindow();
-    if (!window) {
-        window = new Template;
-        TheWindow() = window;
-        window->LoadForm();
-    }
-    return window;
+    if (!RecordWindowTypeDefined(kTemplates))
+        DefineRecordWindowType(kTemplates, TemplateType());
 }
 
 } // namespace
@@ -395,25 +400,14 @@ void Template::AddNewTemplate()
 
 void Template::DeleteTemplate()
 {
-    if (!SaveTemplate())
-        return;
-    const QString name = StoredName();
-    if (name.isEmpty())
-        return;
-    if (ui::Msg::Show(this,
-                      QStringLiteral("Deleting template: ") + name + QStringLiteral(" from database.\n\nAre you sure?"),
-                      ui::Msg::Buttons::YesNo, ui::Msg::Icon::Question, QStringLiteral("Delete Template"))
-        != ui::Msg::Answer::Yes)
-        return;
-    auto database = Data1()->Connection();
-    if (!database)
-        return;
-    // The row and its activities go together; the list then shows the
+    // The frame's delete: the row and its activities together, then the
     // template that followed it.
-    requests::DeleteTemplate(*database, name);
-    Data1()->Refresh();
-    Data1()->FindFirst(QStringLiteral("[TemplateName]>=") + SqlTextLiteral(name));
-    Data1()->SetCaption(QStringLiteral("Template ") + name + QStringLiteral(" deleted."));
+    DeleteRecord();
+}
+
+bool Template::SaveRecord()
+{
+    return SaveTemplate();
 }
 
 bool Template::HasStoredName()
@@ -528,41 +522,19 @@ void Template::ToolbarAction(int index)
 
 Template* OpenTemplateWindow()
 {
-    Template* window = TheWindow();
-    return window && window->IsLoaded() ? window : nullptr;
+    Define();
+    return OpenRecordWindowAs<Template>(kTemplates);
 }
 
 Template* ShowTemplateWindow(ui::MdiForm* main)
 {
-    Template* window = LoadTemplateWindow();
-    if (main) {
-        main->ShowChild(window);
-        main->BringForward(window);
-    } else {
-        window->ShowModeless();
-    }
-    return window;
+    Define();
+    return ShowRecordWindowAs<Template>(kTemplates, main);
 }
 
 void RegisterTemplateWindows()
 {
-    RegisterWindowOpener(QStringLiteral("Template"), [](const OpenRequest& request) { ShowTemplateWindow(request.main); });
-    RecordWindowLink link;
-    link.load = [] { return static_cast<ui::Form*>(LoadTemplateWindow()); };
-    link.show = [](ui::Form&) { ShowTemplateWindow(MainWindow()); };
-    link.setRecordNoTag = [](ui::Form& form, const QString& key) {
-        if (auto* window = qobject_cast<Template*>(&form))
-            window->SetOpenerKey(key);
-    };
-    link.showAll = [](ui::Form& form) {
-        if (auto* window = qobject_cast<Template*>(&form))
-            window->ShowAllTemplates();
-    };
-    link.addNew = [](ui::Form& form) {
-        if (auto* window = qobject_cast<Template*>(&form))
-            window->Guarded([window] { window->AddNewTemplate(); });
-    };
-    RegisterRecordWindow(QStringLiteral("Template"), std::move(link));
+    RegisterRecordWindowType(kTemplates, TemplateType());
 }
 
 } // namespace orvane

@@ -38,6 +38,7 @@ public:
     void AddNewTemplate();
     bool SaveTemplate();
     void DeleteTemplate();
+    bool SaveRecord() override;
     void SendTemplateMessage();
     // Toolbar button 4: the stored template's profile, straight to the
     // current printer.
