@@ -1,0 +1,133 @@
+// Drives chromium through the technician's pages: start page, a wrong
+// password, login, the request list, sorting, an error page and its way
+// back, logout; on a desk screen and on a phone. Screenshots go to $SHOTS.
+import { chromium } from 'playwright-core';
+import { execFileSync } from 'node:child_process';
+import assert from 'node:assert/strict';
+
+const url = process.argv[2];
+const { CHROMIUM, WLBSEED, DATA, SHOTS } = process.env;
+const password = 'Field-Work-1';
+let passed = 0;
+let failed = 0;
+
+function logins(user) {
+  return Number(execFileSync(WLBSEED, ['logins', DATA, user]).toString().trim());
+}
+
+async function step(name, body) {
+  try {
+    await body();
+    passed++;
+    console.log(`ok - ${name}`);
+  } catch (error) {
+    failed++;
+    console.log(`not ok - ${name}\n  ${String(error && error.stack || error).split('\n').join('\n  ')}`);
+  }
+}
+
+const browser = await chromium.launch({
+  executablePath: CHROMIUM,
+  headless: true,
+  // A fresh profile of its own (playwright makes one per launch); nothing
+  // reaches out to the network.
+  args: ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
+         '--disable-default-apps', '--disable-features=Translate,MediaRouter'],
+});
+
+async function visit(label, viewport, mobile) {
+  const context = await browser.newContext({ viewport, isMobile: mobile, hasTouch: mobile, deviceScaleFactor: 1 });
+  const page = await context.newPage();
+  const shot = (name) => page.screenshot({ path: `${SHOTS}/${name}-${label}.png`, fullPage: true });
+  const heading = () => page.locator('strong').first().innerText();
+
+  await step(`${label}: the start page shows the login form`, async () => {
+    await page.goto(url);
+    assert.equal(await heading(), 'Orvane Velmora');
+    assert.equal(await page.locator('input[name=txtPassword]').inputValue(), '');
+    await shot('1-login');
+  });
+
+  await step(`${label}: a wrong password is refused without a login row`, async () => {
+    await page.fill('input[name=txtUserID]', 'amorgan');
+    await page.fill('input[name=txtPassword]', 'not-the-password');
+    await page.click('input[value=Login]');
+    await page.getByText('The user id or the password is incorrect.').waitFor();
+    assert.equal(await page.locator('input[name=txtUserID]').inputValue(), 'amorgan');
+    assert.equal(logins('amorgan'), 0);
+    await shot('2-wrong-password');
+  });
+
+  let defaultOrder = [];
+  await step(`${label}: login shows the technician's outstanding requests`, async () => {
+    await page.fill('input[name=txtPassword]', password);
+    await page.click('input[value=Login]');
+    assert.equal(await heading(), 'Outstanding Service Issues for: Alex Morgan');
+    assert.equal(logins('amorgan'), 1);
+    defaultOrder = await requestNumbers(page);
+    assert.ok(defaultOrder.length > 0, 'no requests listed');
+    assert.deepEqual([...defaultOrder].sort((a, b) => a - b), defaultOrder);
+    const count = await page.getByText(/allocated requests in current list\./).innerText();
+    assert.equal(count, `${defaultOrder.length} allocated requests in current list.`);
+    await shot('3-list');
+  });
+
+  await step(`${label}: sorting by priority orders the rows and keeps the choice`, async () => {
+    await page.selectOption('select[name=sortrequests]', 'Priority');
+    await page.click('input[value="Sort List Now"]');
+    assert.equal(await page.locator('select[name=sortrequests]').inputValue(), 'Priority');
+    const priorities = await page.$$eval('table[cellpadding="2"] tr', (rows) =>
+      rows.filter((r) => r.querySelector('input[name=OVWLBCommand]'))
+          .map((r) => r.querySelectorAll('td')[2].textContent));
+    assert.deepEqual([...priorities].sort(), priorities);
+    assert.deepEqual([...(await requestNumbers(page))].sort((a, b) => a - b), defaultOrder);
+    await shot('4-sorted');
+  });
+
+  await step(`${label}: an error page keeps the way back`, async () => {
+    // A button the library does not know, as a stale page might post.
+    await page.evaluate(() => {
+      const b = document.createElement('input');
+      b.type = 'submit'; b.name = 'OVWLBCommand'; b.value = 'Fly <away>'; b.id = 'fly';
+      document.forms[0].appendChild(b);
+    });
+    await page.click('#fly');
+    await page.getByText('The command FLY <AWAY> could not be carried out.').waitFor();
+    await shot('5-error');
+    await page.click('input[name=OVWLBBack]');
+    assert.equal(await heading(), 'Outstanding Service Issues for: Alex Morgan');
+    assert.equal(await page.locator('select[name=sortrequests]').inputValue(), 'Priority');
+  });
+
+  await step(`${label}: logout removes the login row and shows the login page`, async () => {
+    await page.click('input[value=Logout]');
+    assert.equal(await heading(), 'Orvane Velmora');
+    assert.equal(await page.locator('input[name=txtUserID]').inputValue(), 'amorgan');
+    assert.equal(logins('amorgan'), 0);
+    await shot('6-logout');
+  });
+
+  await step(`${label}: after logout the list cannot be reached again`, async () => {
+    // The pages are never kept by the browser: going back shows no list.
+    await page.goBack().catch(() => {});
+    await page.waitForTimeout(300);
+    await page.waitForLoadState('load').catch(() => {});
+    assert.ok(!(await page.content()).includes('Outstanding Service Issues'));
+    await page.goto(url);
+    assert.equal(await heading(), 'Orvane Velmora');
+  });
+  await context.close();
+}
+
+async function requestNumbers(page) {
+  return page.$$eval('table[cellpadding="2"] input[name=OVWLBCommand]', (buttons) => buttons.map((b) => Number(b.value)));
+}
+
+try {
+  await visit('1280x800', { width: 1280, height: 800 }, false);
+  await visit('390x844', { width: 390, height: 844 }, true);
+} finally {
+  await browser.close();
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);

@@ -1,0 +1,125 @@
+#include "weblib/OVWLBSession.h"
+
+#include "db/Recordset.h"
+
+namespace ovwlb {
+
+// One row of the command table: the word, as RunCommand compares it after
+// upper-casing, and the member that runs the command and its follow-up.
+struct OVWLBSession::CommandRow {
+    const char* word;
+    bool (OVWLBSession::*run)(const QString& word, CommandParam& p1, CommandParam& p2);
+};
+
+// Tested in this order; the first word that equals the command runs.
+const OVWLBSession::CommandRow OVWLBSession::kCommands[] = {
+    {"STARTUP", &OVWLBSession::runStartup},
+    {"LOGIN", &OVWLBSession::runLogin},
+    {"LOGOUT", &OVWLBSession::runLogout},
+    {"SHOW REQUEST", &OVWLBSession::runNotBuilt},
+    {"SORT LIST NOW", &OVWLBSession::runSortList},
+    {"SHOW LIST", &OVWLBSession::runSortList},
+    {"SAVE REQUEST", &OVWLBSession::runNotBuilt},
+    {"SAVE ALLOCATION", &OVWLBSession::runNotBuilt},
+    {"SAVE SCHEDULE", &OVWLBSession::runNotBuilt},
+    {"SAVE CLOSE DETAILS", &OVWLBSession::runNotBuilt},
+    {"ALLOCATE", &OVWLBSession::runNotBuilt},
+    {"SCHEDULE", &OVWLBSession::runNotBuilt},
+    {"CLOSE", &OVWLBSession::runNotBuilt},
+    {"CLOSE NOW", &OVWLBSession::runNotBuilt},
+    {"ACTIVITIES", &OVWLBSession::runNotBuilt},
+    {"SHOW ACTIVITY", &OVWLBSession::runNotBuilt},
+    {"ADD ACTIVITY", &OVWLBSession::runNotBuilt},
+    {"SAVE ACTIVITY", &OVWLBSession::runNotBuilt},
+    {"SEARCH SOLUTIONS", &OVWLBSession::runNotBuilt},
+    {"SEARCH INVENTORY", &OVWLBSession::runNotBuilt},
+    {"SEARCH INVENTORY NOW", &OVWLBSession::runNotBuilt},
+    {"SEARCH SOLUTIONS NOW", &OVWLBSession::runNotBuilt},
+    {"REGISTER NEW REQUEST", &OVWLBSession::runNotBuilt},
+    {"SHOW ITEM", &OVWLBSession::runNotBuilt},
+    {"SHOW CONFIGURATION", &OVWLBSession::runNotBuilt},
+};
+
+OVWLBSession::OVWLBSession() = default;
+
+OVWLBSession::OVWLBSession(const WebSettings& settings) : m_settings(settings) {}
+
+OVWLBSession::~OVWLBSession() = default;
+
+bool OVWLBSession::RunCommand(QString& commandString, CommandParam& param1, CommandParam& param2,
+                              CommandParam& /*param3*/)
+{
+    commandString = commandString.toUpper();
+    for (const CommandRow& row : kCommands) {
+        if (commandString == QLatin1String(row.word)) {
+            m_success = (this->*row.run)(commandString, param1, param2);
+            break;
+        }
+    }
+    return m_success;
+}
+
+bool OVWLBSession::RunCommand(QString& commandString, CommandParam& param1, CommandParam& param2)
+{
+    CommandParam unused;
+    return RunCommand(commandString, param1, param2, unused);
+}
+
+bool OVWLBSession::RunCommand(QString& commandString, CommandParam& param1)
+{
+    CommandParam p2;
+    return RunCommand(commandString, param1, p2);
+}
+
+bool OVWLBSession::RunCommand(QString& commandString)
+{
+    CommandParam p1;
+    return RunCommand(commandString, p1);
+}
+
+bool OVWLBSession::runStartup(const QString&, CommandParam& p1, CommandParam&)
+{
+    return ShowLoginPage(p1.Text());
+}
+
+bool OVWLBSession::runLogin(const QString&, CommandParam& p1, CommandParam&)
+{
+    if (!ProcessLogin(p1))
+        return false;
+    p1.SetText(m_personnelName);
+    m_success = true;
+    return ShowRequestList(m_personnelName, QString());
+}
+
+bool OVWLBSession::runLogout(const QString&, CommandParam& p1, CommandParam&)
+{
+    m_success = DeleteLoginEntry(p1.Text());
+    return ShowLoginPage(p1.Text());
+}
+
+bool OVWLBSession::runSortList(const QString&, CommandParam& p1, CommandParam& p2)
+{
+    return ShowRequestList(p1.Text(), p2.Text());
+}
+
+bool OVWLBSession::runNotBuilt(const QString& word, CommandParam&, CommandParam&)
+{
+    m_errorDescription = QStringLiteral("The function ") + word + QStringLiteral(" is not available in this version.");
+    return false;
+}
+
+QString OVWLBSession::RequiredDbPath()
+{
+    const QString path = m_settings.ReadSetting(QStringLiteral("DBPath"));
+    if (path.isEmpty())
+        m_errorDescription = QStringLiteral("Unable to retrieve the DBPath parameter from the settings file OVWLB.INI.");
+    return path;
+}
+
+QString OVWLBSession::PageHead(const QString& title)
+{
+    return QStringLiteral("<p><img src='ov3.gif' width=80 height=69><font face=arial size=4><strong>") + title
+        + QStringLiteral("</strong></font></p>");
+}
+
+} // namespace ovwlb

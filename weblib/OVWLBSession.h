@@ -1,0 +1,108 @@
+#pragma once
+
+#include "weblib/Export.h"
+#include "weblib/RequestObject.h"
+#include "weblib/WebSettings.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+namespace db {
+class Recordset;
+}
+
+namespace ovwlb {
+
+// The technician web library's session object. The host makes one for each
+// page request, calls RunCommand once with the pressed button's command word
+// and the parameters the command needs, and writes HTMLString inside a form
+// of its own that posts back to it.
+//
+// The object keeps nothing a later page request needs: who is logged in
+// travels with the host (its server-side session) and in the user's Logins
+// row. Every routine reports a failure in ErrorDescription and returns
+// false; nothing is thrown to the caller. Each database step opens its own
+// connection to the file named by DBPath in OVWLB.INI.
+//
+// One thread uses an object at a time; objects share nothing but the
+// database file and the settings file, so a host may run one per thread.
+//
+// A page routine is a private member defined in the file of its page
+// (WebLogin.cpp, RequestList.cpp, ...); the command table in
+// OVWLBSession.cpp maps each command word to it.
+class OVWLB_EXPORT OVWLBSession {
+public:
+    OVWLBSession();                                   // OVWLB.INI at its default place
+    explicit OVWLBSession(const WebSettings& settings);
+    ~OVWLBSession();
+    OVWLBSession(const OVWLBSession&) = delete;
+    OVWLBSession& operator=(const OVWLBSession&) = delete;
+
+    // The library's version, as the type library of the Windows build gave it.
+    static QString Version() { return QStringLiteral("1.0"); }
+
+    // Read-only members, in the order of the interface.
+    QString UserId() const { return m_userId; }
+    QString HTMLString() const { return m_html; }
+    std::int32_t RequestNo() const { return m_requestNo; }
+    QString PersonnelName() const { return m_personnelName; }
+    QString ErrorDescription() const { return m_errorDescription; }
+
+    // Upper-cases commandString (and leaves it so), runs the command of the
+    // first word of the command table that it equals, then its follow-up
+    // when the command succeeded; returns the flag of the last routine run.
+    // A word not in the table runs nothing and returns the previous flag.
+    // param3 is accepted and never used.
+    bool RunCommand(QString& commandString, CommandParam& param1, CommandParam& param2, CommandParam& param3);
+    bool RunCommand(QString& commandString, CommandParam& param1, CommandParam& param2);
+    bool RunCommand(QString& commandString, CommandParam& param1);
+    bool RunCommand(QString& commandString);
+
+    const WebSettings& Settings() const { return m_settings; }
+
+    // Whether Logins holds a row for the user id (letter case ignored, as
+    // the table's key compares it). Every write of the library asks first.
+    bool HasLoginEntry(const QString& userId);
+
+private:
+    struct CommandRow;
+    static const CommandRow kCommands[];
+
+    // The rows of the command table (OVWLBSession.cpp).
+    bool runStartup(const QString& word, CommandParam& p1, CommandParam& p2);
+    bool runLogin(const QString& word, CommandParam& p1, CommandParam& p2);
+    bool runLogout(const QString& word, CommandParam& p1, CommandParam& p2);
+    bool runSortList(const QString& word, CommandParam& p1, CommandParam& p2);
+    bool runNotBuilt(const QString& word, CommandParam& p1, CommandParam& p2);
+
+    // Login, logout and the login page (WebLogin.cpp).
+    bool ShowLoginPage(const QString& userId);
+    bool ProcessLogin(const CommandParam& request);
+    bool CheckUserPassword(const QString& dbPath, const QString& userId, const QString& password);
+    bool LoginUser(const QString& dbPath, const QString& userId);
+    bool DeleteLoginEntry(const QString& userId);
+
+    // The request list (RequestList.cpp).
+    bool ShowRequestList(const QString& person, const QString& sortColumn);
+
+    // Shared steps (OVWLBSession.cpp).
+    // DBPath, or empty after setting the message of a missing setting.
+    QString RequiredDbPath();
+    // The page head around a title whose values the caller has escaped.
+    static QString PageHead(const QString& title);
+
+    WebSettings m_settings;
+    bool m_success = false;
+    QString m_errorDescription;
+    QString m_personnelName;
+    QString m_userId;
+    QString m_html;
+    std::int32_t m_requestNo = 0;
+    std::unique_ptr<db::Recordset> m_currentRS;
+    // The account's user id as System_Users spells it, found by the password
+    // check; the login row and UserId take this spelling.
+    QString m_accountUserId;
+};
+
+} // namespace ovwlb
