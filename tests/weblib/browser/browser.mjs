@@ -11,6 +11,12 @@ const password = 'Field-Work-1';
 let passed = 0;
 let failed = 0;
 
+// The rows of a SELECT on the test's database, each an array of texts.
+function query(sql) {
+  const out = execFileSync(WLBSEED, ['query', DATA, sql]).toString();
+  return out.split('\n').filter((line) => line.length > 0).map((line) => line.split('|'));
+}
+
 function logins(user) {
   return Number(execFileSync(WLBSEED, ['logins', DATA, user]).toString().trim());
 }
@@ -64,6 +70,7 @@ async function visit(label, viewport, mobile) {
     await page.click('input[value=Login]');
     assert.equal(await heading(), 'Outstanding Service Issues for: Alex Morgan');
     assert.equal(logins('amorgan'), 1);
+    assert.deepEqual(query('SELECT UserName, SessionId FROM Logins'), [['amorgan', '']]);
     defaultOrder = await requestNumbers(page);
     assert.ok(defaultOrder.length > 0, 'no requests listed');
     assert.deepEqual([...defaultOrder].sort((a, b) => a - b), defaultOrder);

@@ -5,6 +5,8 @@
 //                             technician account amorgan (password printed
 //                             by nobody: the test knows it) and DIR/OVWLB.INI
 //   wlbseed logins DIR USER   the number of Logins rows of USER
+//   wlbseed query DIR SQL     the rows of a SELECT, one a line, columns
+//                             separated by "|" (Jet's text forms)
 
 #include "common/PasswordHash.h"
 #include "common/SampleData.h"
@@ -51,6 +53,19 @@ int logins(const QString& dir, const QString& user)
     return 0;
 }
 
+int query(const QString& dir, const QString& sql)
+{
+    auto database = db::Database::Open(dir + QStringLiteral("/orvane3.mdb"));
+    auto rs = database->OpenRecordset(sql, db::RecordsetType::Snapshot);
+    for (; !rs->AtEOF(); rs->MoveNext()) {
+        QStringList cells;
+        for (int i = 0; i < rs->FieldCount(); ++i)
+            cells << rs->Text(i);
+        std::printf("%s\n", cells.join(QLatin1Char('|')).toUtf8().constData());
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -58,12 +73,14 @@ int main(int argc, char** argv)
     try {
         if (argc == 3 && !std::strcmp(argv[1], "create"))
             return create(QString::fromLocal8Bit(argv[2]));
+        if (argc == 4 && !std::strcmp(argv[1], "query"))
+            return query(QString::fromLocal8Bit(argv[2]), QString::fromUtf8(argv[3]));
         if (argc == 4 && !std::strcmp(argv[1], "logins"))
             return logins(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     } catch (const db::Error& e) {
         std::fprintf(stderr, "wlbseed: %s\n", qPrintable(e.message()));
         return 1;
     }
-    std::fprintf(stderr, "usage: wlbseed create DIR | wlbseed logins DIR USER\n");
+    std::fprintf(stderr, "usage: wlbseed create DIR | wlbseed logins DIR USER | wlbseed query DIR SQL\n");
     return 2;
 }
