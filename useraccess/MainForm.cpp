@@ -44,8 +44,8 @@ constexpr double kDesignWidth = 6690;
 constexpr double kDesignHeight = 4230;
 constexpr double kGridTop = 600;
 constexpr double kButtonHeight = 375;
-constexpr std::array<double, 4> kButtonLeft = {120, 1695, 3270, 5160};
-constexpr std::array<double, 4> kButtonWidth = {1455, 1455, 1455, 1095};
+constexpr std::array<double, 4> kButtonLeft = {120, 1890, 3425, 5160};
+constexpr std::array<double, 4> kButtonWidth = {1650, 1455, 1455, 1095};
 
 // The search's lists, filled from their lookup tables in this order.
 struct SearchList {

@@ -1,7 +1,10 @@
 #include "UserAccessFixture.h"
 
 #include "desk/requests/kb1.h"
+#include "common/PrintGrid.h"
 #include "desk/requests/kb2.h"
+#include "print/Document.h"
+#include "print/Printer.h"
 #include "ui/Grid.h"
 
 #include <QAction>
@@ -107,6 +110,36 @@ TEST_F(SearchTest, SelectClosesOnlyTheResultsAndChangesNoRequest)
               "0");
     // The listing's footer shows the program's user.
     EXPECT_EQ(orvane::session().LoginUserId, "rpatel");
+}
+
+TEST_F(SearchTest, TheResultsPrintWithTheProgramsUserInTheFooter)
+{
+    std::vector<print::Document> printed;
+    print::setPrintSink([&](const print::Document& document, QString*) {
+        printed.push_back(document);
+        return true;
+    });
+    auto& w = start();
+    script.Dialog("kb1", [&](QWidget* shown) {
+        auto* search = static_cast<kb1*>(shown);
+        activate(search);
+        search->ClearAll()->click();
+        script.Dialog("kb2", [&](QWidget* results) {
+            auto* r = static_cast<kb2*>(results);
+            activate(r);
+            script.Dialog("PrintGrid", [&](QWidget* dialog) { static_cast<orvane::PrintGrid*>(dialog)->Printf()->click(); });
+            r->selectprint()->trigger();
+            r->selectexit()->trigger();
+        });
+        search->findf()->click();
+        search->cancelf()->click();
+    });
+    w.CmdButton(2)->click();
+    print::setPrintSink({});
+    ASSERT_EQ(printed.size(), 1u);
+    const print::Page& page = printed.front().pages().first();
+    EXPECT_EQ(page.header[1], "Proposed Solutions Listing");
+    EXPECT_EQ(page.footer[2], "rpatel");
 }
 
 } // namespace
