@@ -5,8 +5,10 @@
 #include <functional>
 
 class QComboBox;
+class QWidget;
 
 namespace ui {
+class DataControl;
 class Form;
 class Grid;
 }
@@ -16,6 +18,18 @@ namespace orvane {
 // Points every data control of the window at the shared database with
 // CurrentTableName as record source and refreshes it. Failures are skipped.
 void BindFormToTable(ui::Form& window);
+
+// A bound control of kind T (ui::BoundText, ui::BoundCombo...) on field of
+// data, with the Qt object name the window's table gives it.
+template <class T>
+T* NewBoundControl(QWidget* parent, ui::DataControl* data, const char* name, const char* field)
+{
+    auto* control = new T(parent);
+    control->setObjectName(QString::fromLatin1(name));
+    control->SetDataField(QString::fromUtf8(field));
+    control->SetDataSource(data);
+    return control;
+}
 
 // Limits the window's bound text boxes on Data1 to their fields' sizes in
 // the table named by the window's tag (memo and binary fields: no limit).

@@ -769,7 +769,10 @@ void RecordWindow::DeleteRecord()
         // not at all.
         db::Transaction trans(*database);
         for (const RecordChildRows& child : m_setup.childRows)
-            database->Execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(JetName(child.table), JetName(child.keyColumn)),
+            database->Execute((child.action == RecordChildRows::Action::Clear
+                                   ? QStringLiteral("UPDATE %1 SET %2 = Null WHERE %2 = ?")
+                                   : QStringLiteral("DELETE FROM %1 WHERE %2 = ?"))
+                                  .arg(JetName(child.table), JetName(child.keyColumn)),
                               {value});
         if (!m_setup.objectLinkTable.isEmpty())
             database->Execute(QStringLiteral("DELETE FROM [Object_Links] WHERE [TableName] = ? AND [RecordKey] = ?"),

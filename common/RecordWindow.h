@@ -42,10 +42,14 @@ struct RecordTipSpec {
     TipPlace place = TipPlace::RightOfPointer;
 };
 
-// Rows of another table that belong to a record and go with it.
+// Rows of another table that belong to a record and go with it (Delete),
+// or that only name it and are let go (Clear: their key column emptied,
+// as the items of a deleted contract).
 struct RecordChildRows {
+    enum class Action { Delete, Clear };
     QString table;
     QString keyColumn;
+    Action action = Action::Delete;
 };
 
 // A box of the window that FillUserDetails fills from the user's row.
@@ -127,8 +131,8 @@ struct RecordWindowSetup {
     QString deleteTitle;        // "Delete Item"
     // Shown when a window without a counter is saved with an empty key.
     QString keyRequiredText;
-    // Deleted with the record, in this order, in the same transaction (the
-    // key bound as a text or a number as the key is).
+    // Deleted (or let go) with the record, in this order, in the same
+    // transaction (the key bound as a text or a number as the key is).
     std::vector<RecordChildRows> childRows;
     // Deleting the last record starts a new one (Items).
     bool newRecordWhenEmptyAfterDelete = false;

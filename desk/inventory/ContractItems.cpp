@@ -32,12 +32,4 @@ WriteOutcome RemoveItemFromContract(db::Database& database, const QString& itemI
     });
 }
 
-WriteOutcome DeleteContractAndFreeItems(db::Database& database, const QString& contractId)
-{
-    return InOneTransaction(database, [&] {
-        database.Execute(QStringLiteral("UPDATE Items SET ContractId = Null WHERE ContractId = ?"), {contractId});
-        return database.Execute(QStringLiteral("DELETE FROM Contracts WHERE ContractId = ?"), {contractId});
-    });
-}
-
 } // namespace orvane::inventory

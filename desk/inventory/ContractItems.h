@@ -25,9 +25,4 @@ WriteOutcome AddItemToContract(db::Database& database, const QString& contractId
 // Takes item itemId off its contract; the item stays in the inventory.
 WriteOutcome RemoveItemFromContract(db::Database& database, const QString& itemId);
 
-// Deletes the contract and, in the same write transaction, takes its items
-// off it, so no item goes on naming a contract that is gone. rows: the
-// contract rows deleted.
-WriteOutcome DeleteContractAndFreeItems(db::Database& database, const QString& contractId);
-
 } // namespace orvane::inventory

@@ -39,11 +39,10 @@ QList<QStringList> CoveredItems(db::Database& database, const QString& contractI
 } // namespace
 
 void LayOutContractProfile(print::Document& doc, const ProfileRecordReader& record, db::Database* database,
-                           const ProfileFooter& footer)
+                           const QString& userId, const QDateTime& printedAt)
 {
     ProfileSheet s(doc, record);
-    StartProfilePage(doc, QStringLiteral("Service Contract Profile"), ProfilePrintedAt(footer.printedAt),
-                     footer.userId);
+    StartProfilePage(doc, QStringLiteral("Service Contract Profile"), ProfilePrintedAt(printedAt), userId);
     const QString contractId = s.text("ContractId");
     for (int i = 0; i < 3; ++i)
         s.emptyFour();
@@ -71,11 +70,10 @@ void LayOutContractProfile(print::Document& doc, const ProfileRecordReader& reco
 }
 
 void LayOutLicenseProfile(print::Document& doc, const ProfileRecordReader& record, db::Database* database,
-                          const ProfileFooter& footer)
+                          const QString& userId, const QDateTime& printedAt)
 {
     ProfileSheet s(doc, record);
-    StartProfilePage(doc, QStringLiteral("Software License Profile"), ProfilePrintedAt(footer.printedAt),
-                     footer.userId);
+    StartProfilePage(doc, QStringLiteral("Software License Profile"), ProfilePrintedAt(printedAt), userId);
     const QString productCode = s.text("ProductCode");
     const QString supplier = s.text("Supplier");
     QString productName;

@@ -19,20 +19,18 @@ class Document;
 // the window's call. GUI thread (fonts).
 namespace orvane::inventory {
 
-struct ProfileFooter {
-    QString userId;        // the footer's right part
-    QDateTime printedAt;   // the footer's left part, "General Date"
-};
-
+// The footer names the moment of printing ("General Date") on the left and
+// the user id on the right.
+//
 // Lays the contract's profile into doc (started afresh and ended). The
 // covered items are read through database when it is given; a failing read
 // prints the items table's caption row alone.
 void LayOutContractProfile(print::Document& doc, const ProfileRecordReader& record, db::Database* database,
-                           const ProfileFooter& footer);
+                           const QString& userId, const QDateTime& printedAt);
 
 // Lays the licence's profile into doc; the product's description and the
 // supplier's name are looked up through database when it is given.
 void LayOutLicenseProfile(print::Document& doc, const ProfileRecordReader& record, db::Database* database,
-                          const ProfileFooter& footer);
+                          const QString& userId, const QDateTime& printedAt);
 
 } // namespace orvane::inventory

@@ -1,5 +1,6 @@
 // The desk program, in its full edition (Orvane) and its user-support
 // edition (ovusersp), which differ only by this compile definition.
+#include "desk/inventory/InventoryWindows.h"
 #include "desk/requests/RequestWindows.h"
 #include "desk/requests/Template.h"
 #include "desk/shell/DeskProgram.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     orvane::RegisterRequestWindows();
     orvane::RegisterTemplateWindows();
+    orvane::RegisterInventoryWindows();
     orvane::StartDeskProgram(userSupport);
     return app.exec();
 }

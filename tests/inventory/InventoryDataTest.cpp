@@ -251,37 +251,4 @@ TEST_F(InventoryDataTest, ContractItemsAreAddedMovedAndRemoved)
     EXPECT_EQ(AddItemToContract(*m_db, "C-2", "000099").rows, 0);
 }
 
-TEST_F(InventoryDataTest, DeletingAContractFreesItsItemsInTheSameWrite)
-{
-    AddItemToContract(*m_db, "C-1", "000002");
-    AddItemToContract(*m_db, "C-2", "000003");
-    auto out = DeleteContractAndFreeItems(*m_db, "C-1");
-    EXPECT_TRUE(out.ok);
-    EXPECT_EQ(out.rows, 1);
-    EXPECT_EQ(count("Contracts", "ContractId = 'C-1'"), 0);
-    EXPECT_EQ(count("Items", "ContractId Is Null"), 2);
-    EXPECT_EQ(scalar("SELECT ContractId FROM Items WHERE ItemId = '000003'"), "C-2");
-    // A new contract given the same id starts with no items.
-    execute("INSERT INTO Contracts (ContractId) VALUES ('C-1')");
-    EXPECT_TRUE(keysOf(ContractItemsStatement("C-1")).isEmpty());
-}
-
-TEST_F(InventoryDataTest, AContractDeleteThatCannotFinishLeavesItsItemsOnIt)
-{
-    // Another desk holds the write lock: nothing of the delete happens.
-    auto other = openDb();
-    other->BeginTrans();
-    db::Database::Options quick;
-    quick.busyTimeoutMs = 50;
-    auto mine = db::Database::Open(dbFile(), quick);
-    auto out = DeleteContractAndFreeItems(*mine, "C-1");
-    other->Rollback();
-    EXPECT_FALSE(out.ok);
-    EXPECT_EQ(out.errorNumber, db::err::Locked);
-    EXPECT_EQ(count("Contracts", "ContractId = 'C-1'"), 1);
-    EXPECT_EQ(scalar("SELECT ContractId FROM Items WHERE ItemId = '000001'"), "C-1");
-    mine->Close();
-    other->Close();
-}
-
 } // namespace

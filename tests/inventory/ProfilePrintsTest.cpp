@@ -9,19 +9,6 @@ namespace {
 
 using namespace orvane::inventory;
 
-// pdftotext's layout of a PDF, each line's runs of blanks made one space,
-// empty lines left out.
-QStringList pdfLines(const QString& file)
-{
-    QStringList lines;
-    for (QString line : pdfText(file, true).split(u'\n')) {
-        line = line.simplified();
-        if (!line.isEmpty())
-            lines << line;
-    }
-    return lines;
-}
-
 class ProfilePrintsTest : public testsupport::DatabaseTest {
 protected:
     void SetUp() override
@@ -63,10 +50,11 @@ protected:
         const QString file = QDir(dataFolder()).filePath(QStringLiteral("profile%1.pdf").arg(++m_files));
         QString error;
         EXPECT_TRUE(doc.writePdf(file, &error)) << error.toStdString();
-        return pdfLines(file);
+        return pdfLayoutLines(file);
     }
 
-    const ProfileFooter m_footer{QStringLiteral("ann"), QDateTime(QDate(2027, 5, 6), QTime(14, 30), Qt::UTC)};
+    const QString m_user = QStringLiteral("ann");
+    const QDateTime m_printedAt{QDate(2027, 5, 6), QTime(14, 30), Qt::UTC};
     int m_files = 0;
 };
 
@@ -81,7 +69,7 @@ std::optional<print::Font> FontOf(const print::Document& doc, const QString& tex
 TEST_F(ProfilePrintsTest, AContractPrintsItsRowsAndExactlyTheItemsItCovers)
 {
     print::Document doc;
-    LayOutContractProfile(doc, reader("Contracts", "ContractId", "O'Hara-7"), m_db.get(), m_footer);
+    LayOutContractProfile(doc, reader("Contracts", "ContractId", "O'Hara-7"), m_db.get(), m_user, m_printedAt);
     const QStringList expected{
         "Orvane 3.3 Page 1",
         "Service Contract Profile",
@@ -103,7 +91,7 @@ TEST_F(ProfilePrintsTest, AContractWithoutItemsOrDatesEndsWithTheCaptionRow)
 {
     execute("UPDATE Items SET ContractId = Null");
     print::Document doc;
-    LayOutContractProfile(doc, reader("Contracts", "ContractId", "O"), m_db.get(), m_footer);
+    LayOutContractProfile(doc, reader("Contracts", "ContractId", "O"), m_db.get(), m_user, m_printedAt);
     const QStringList expected{
         "Orvane 3.3 Page 1",
         "Service Contract Profile",
@@ -122,7 +110,7 @@ TEST_F(ProfilePrintsTest, AContractWithoutItemsOrDatesEndsWithTheCaptionRow)
 TEST_F(ProfilePrintsTest, ALicencePrintsItsProductAndSupplierNames)
 {
     print::Document doc;
-    LayOutLicenseProfile(doc, reader("Software_Licenses", "LicenseNo", "L'42"), m_db.get(), m_footer);
+    LayOutLicenseProfile(doc, reader("Software_Licenses", "LicenseNo", "L'42"), m_db.get(), m_user, m_printedAt);
     const QStringList expected{
         "Orvane 3.3 Page 1",
         "Software License Profile",
@@ -138,7 +126,7 @@ TEST_F(ProfilePrintsTest, ALicencePrintsItsProductAndSupplierNames)
 
     // Codes without a row in their table leave the names empty.
     print::Document unknown;
-    LayOutLicenseProfile(unknown, reader("Software_Licenses", "LicenseNo", "L-0"), m_db.get(), m_footer);
+    LayOutLicenseProfile(unknown, reader("Software_Licenses", "LicenseNo", "L-0"), m_db.get(), m_user, m_printedAt);
     const QStringList lines = printed(unknown);
     EXPECT_TRUE(lines.contains("Product Code: NONE Product Name:")) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.contains("Supplier Id: NOBODY Supplier Name:")) << lines.join('\n').toStdString();
@@ -147,9 +135,9 @@ TEST_F(ProfilePrintsTest, ALicencePrintsItsProductAndSupplierNames)
 TEST_F(ProfilePrintsTest, ValuesPrintBoldLabelsRegularAndTheItemRowsRegularAndFramed)
 {
     print::Document contract;
-    LayOutContractProfile(contract, reader("Contracts", "ContractId", "O'Hara-7"), m_db.get(), m_footer);
+    LayOutContractProfile(contract, reader("Contracts", "ContractId", "O'Hara-7"), m_db.get(), m_user, m_printedAt);
     print::Document licence;
-    LayOutLicenseProfile(licence, reader("Software_Licenses", "LicenseNo", "L'42"), m_db.get(), m_footer);
+    LayOutLicenseProfile(licence, reader("Software_Licenses", "LicenseNo", "L'42"), m_db.get(), m_user, m_printedAt);
     const struct {
         const print::Document* doc;
         const char* text;

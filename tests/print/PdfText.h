@@ -24,3 +24,16 @@ inline QString pdfInfo(const QString& file)
     process.waitForFinished(30000);
     return QString::fromUtf8(process.readAllStandardOutput());
 }
+
+// The lines of a PDF as pdftotext lays them out, each with its runs of
+// blanks made one space, empty lines left out.
+inline QStringList pdfLayoutLines(const QString& file)
+{
+    QStringList lines;
+    for (QString line : pdfText(file, true).split(u'\n')) {
+        line = line.simplified();
+        if (!line.isEmpty())
+            lines << line;
+    }
+    return lines;
+}

@@ -18,19 +18,6 @@ namespace {
 
 using orvane::SRequest;
 
-// The lines of a PDF as pdftotext lays them out, each with its runs of
-// blanks made one space, empty lines left out.
-QStringList pdfLines(const QString& file)
-{
-    QStringList lines;
-    for (QString line : pdfText(file, true).split(u'\n')) {
-        line = line.simplified();
-        if (!line.isEmpty())
-            lines << line;
-    }
-    return lines;
-}
-
 // A request with every box of the sheet filled, its item and two
 // activities; the printer is a PDF file per print.
 class WorkSheetTest : public testsupport::RequestsTest {
@@ -71,7 +58,7 @@ protected:
         w.toolbutton(4)->click();
         if (m_pdfs.isEmpty())
             return {};
-        QStringList lines = pdfLines(m_pdfs.last());
+        QStringList lines = pdfLayoutLines(m_pdfs.last());
         if (!lines.isEmpty() && lines.last().startsWith("ann "))
             lines.removeLast();
         return lines;
@@ -258,7 +245,7 @@ TEST_F(WorkSheetTest, TemplateProfilePrintsTheStoredTemplateAndItsActivities)
     type(w->Description(), " and more");   // not saved
     w->toolbutton(4)->click();
     ASSERT_EQ(m_pdfs.size(), 1);
-    QStringList lines = pdfLines(m_pdfs.last());
+    QStringList lines = pdfLayoutLines(m_pdfs.last());
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(lines.last().endsWith(" ann")) << lines.last().toStdString();
     lines.removeLast();
@@ -285,7 +272,7 @@ TEST_F(WorkSheetTest, TemplateProfilePrintsTheStoredTemplateAndItsActivities)
     w->toolbutton(0)->click();
     w->toolbutton(4)->click();
     ASSERT_EQ(m_pdfs.size(), 2);
-    const QStringList blank = pdfLines(m_pdfs.last());
+    const QStringList blank = pdfLayoutLines(m_pdfs.last());
     EXPECT_TRUE(blank.contains("Template Name: Date Created:")) << blank.join('\n').toStdString();
     EXPECT_FALSE(blank.join('\n').contains("Open the tray"));
 }
@@ -308,7 +295,7 @@ TEST_F(WorkSheetTest, WithoutASystemPrinterTheSheetGoesToThePdfFileTheUserNames)
     script.File(file);
     w.toolbutton(4)->click();
     EXPECT_TRUE(script.Messages().empty()) << "the print succeeds";
-    const QStringList lines = pdfLines(file);
+    const QStringList lines = pdfLayoutLines(file);
     EXPECT_TRUE(lines.contains("Service Request Work Sheet"));
     EXPECT_TRUE(lines.contains("Request No: 7"));
     std::vector<ui::MessageScript::Asked> asked;
@@ -330,7 +317,7 @@ TEST_F(WorkSheetTest, FooterNamesTheUserAndTheTimeOfPrinting)
     orvane::requests::LayOutWorkSheet(doc, {}, nullptr, options);
     const QString file = QDir(dataFolder()).filePath("blank.pdf");
     ASSERT_TRUE(doc.writePdf(file));
-    const QStringList lines = pdfLines(file);
+    const QStringList lines = pdfLayoutLines(file);
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.first(), "Orvane 3.3 Page 1");
     EXPECT_EQ(lines.last(), "jsmith 12/31/2026 1:05:00 PM");
@@ -338,7 +325,7 @@ TEST_F(WorkSheetTest, FooterNamesTheUserAndTheTimeOfPrinting)
     // The template's footer the other way round.
     orvane::requests::LayOutTemplateProfile(doc, {}, nullptr, "jsmith", options.printedAt);
     ASSERT_TRUE(doc.writePdf(file));
-    EXPECT_EQ(pdfLines(file).last(), "12/31/2026 1:05:00 PM jsmith");
+    EXPECT_EQ(pdfLayoutLines(file).last(), "12/31/2026 1:05:00 PM jsmith");
 }
 
 } // namespace
