@@ -9,7 +9,9 @@
 #include "desk/inventory/Contracts.h"
 #include "desk/inventory/InventoryWindows.h"
 #include "desk/inventory/Software.h"
+#include "desk/listings/ListToolbar.h"
 #include "desk/listings/RecordWindows.h"
+#include "desk/listings/TableListing.h"
 #include "desk/shell/RecordWindowOpeners.h"
 #include "desk/shell/WindowOpeners.h"
 #include "print/Document.h"
@@ -77,6 +79,13 @@ protected:
     {
         box->setFocus();
         QTest::keyClicks(box, text);
+    }
+    // The user tabs out of the box.
+    static void leave(QWidget* box)
+    {
+        QFocusEvent event(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(box, &event);
+        QApplication::processEvents();
     }
     static QStringList listed(ui::DataControl* data)
     {
@@ -253,6 +262,37 @@ TEST_F(ContractWindowsTest, AWorkGroupChosenFillsTheEmptyBoxesATypedOneOnlyTheNa
     w.toolbutton(6)->click();
 }
 
+// The light date rule: a date is rewritten, an empty box stores no date,
+// "." and other text stay as typed; saving such a text is refused and said.
+TEST_F(ContractWindowsTest, ADateBoxHoldingNoDateIsRefusedWhenSaved)
+{
+    auto& w = open<Contracts>("Contracts");
+    ASSERT_TRUE(w.GoToKey("C2"));
+    type(w.StartDate(), "2027-02-03");
+    leave(w.StartDate());
+    EXPECT_EQ(w.StartDate()->text(), "2/3/2027");
+    type(w.ExpiryDate(), ".");
+    leave(w.ExpiryDate());
+    EXPECT_EQ(w.ExpiryDate()->text(), ".");
+    EXPECT_TRUE(script.Messages().empty());
+    script.Answer(Answer::Ok);
+    w.toolbutton(1)->click();
+    ASSERT_EQ(script.Messages().size(), 1u);
+    EXPECT_TRUE(script.Messages()[0].text.startsWith(
+        "An error occurred while trying to save the current service contract.\n\n"))
+        << script.Messages()[0].text.toStdString();
+    EXPECT_EQ(scalar("SELECT IIf(StartDate Is Null, 'none', 'set') FROM Contracts WHERE ContractId = 'C2'"), "none");
+    // Emptied, it stores no date; the record saves.
+    w.ExpiryDate()->selectAll();
+    QTest::keyClick(w.ExpiryDate(), Qt::Key_Delete);
+    leave(w.ExpiryDate());
+    w.toolbutton(1)->click();
+    EXPECT_EQ(w.Data1()->Caption(), "Contract C2 saved.");
+    EXPECT_EQ(scalar("SELECT Format(StartDate, 'yyyy-mm-dd') & '|' & IIf(ExpiryDate Is Null, 'none', 'set') "
+                     "FROM Contracts WHERE ContractId = 'C2'"),
+              "2027-02-03|none");
+}
+
 TEST_F(ContractWindowsTest, DeletingAContractLetsItsItemsGo)
 {
     auto& w = open<Contracts>("Contracts");
@@ -392,6 +432,42 @@ TEST_F(ContractWindowsTest, TheMenuTheListingsAndTheTipsReachBothWindows)
     EXPECT_EQ(contracts->ToolTips()->Caption(10), " Delete item from current contract");
     EXPECT_EQ(licences->ToolTips()->Caption(8), " Delete current license");
     EXPECT_EQ(licences->ToolTips()->Caption(9), "");
+}
+
+// The listings' Open and Add buttons on the real windows.
+TEST_F(ContractWindowsTest, TheListingsOpenAndAddThroughBothWindows)
+{
+    const struct {
+        const char* table;
+        const char* window;
+        const char* keyBox;
+    } cases[] = {{"Contracts", "Contracts", "ContractNo"}, {"Software_Licenses", "Software", "LicenseNo"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        session().CurrentTableName = c.table;
+        auto* listing = new TableListing;
+        listing->LoadForm();
+        listing->ShowModeless();
+        listing->NotifyActivated();
+        // Each listed row in turn, the one with a quote in its key included.
+        for (int row : {0, 1}) {
+            ui::Grid* grid = listing->TDBGrid1();
+            grid->setCurrentIndex(grid->model()->index(row, 0));
+            const QString key = listing->Data1()->Recordset()->Text(0);
+            listing->Toolbar()->PressButton(1);
+            RecordWindow* w = OpenRecordWindowNamed(c.window);
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(w->CurrentKey(), key);
+            EXPECT_EQ(w->BoxText(c.keyBox), key);
+        }
+        listing->Toolbar()->PressButton(0);
+        RecordWindow* w = OpenRecordWindowNamed(c.window);
+        EXPECT_TRUE(w->IsAdding());
+        EXPECT_EQ(w->BoxText(c.keyBox), "");
+        w->toolbutton(6)->click();
+        listing->UnloadForm();
+    }
+    EXPECT_TRUE(script.Messages().empty());
 }
 
 // A contract item button's tip ends 60 twips left of the pointer, below the
