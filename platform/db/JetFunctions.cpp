@@ -1002,4 +1002,9 @@ void RegisterFunctions(sqlite3* handle)
     db::detail::RegisterTextCollation(handle);
 }
 
+QVariant Val(const QVariant& value)
+{
+    return ValFn({value});
+}
+
 } // namespace db::jet

@@ -81,4 +81,8 @@ QString ToJetText(const QVariant& value);
 // one; any other text comes back unchanged; Null gives "".
 QString Format(const QVariant& value, const QString& format);
 
+// VB's Val: the number at the start of a text, blanks ignored ("12abc" is
+// 12, "abc" is 0); a number is itself, Null stays Null.
+QVariant Val(const QVariant& value);
+
 } // namespace db::jet
