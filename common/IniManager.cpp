@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QDeadlineTimer>
 #include <QLockFile>
+#include <QThread>
 #include <QSaveFile>
 #include <limits>
 
@@ -137,6 +139,21 @@ bool hasLineBreak(const QString& s)
     return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'));
 }
 
+// Takes the lock within kLockWaitMs, trying again every few milliseconds:
+// QLockFile's own wait sleeps ever longer between its tries, so a program
+// that writes several keys in a row would keep winning the lock meanwhile.
+bool takeLock(QLockFile& lock)
+{
+    QDeadlineTimer deadline(kLockWaitMs);
+    for (;;) {
+        if (lock.tryLock(0))
+            return true;
+        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
+            return false;
+        QThread::msleep(2);
+    }
+}
+
 } // namespace
 
 QString IniFilePath()
@@ -209,7 +226,7 @@ std::int16_t WriteIniValueTo(const QString& file, const QString& section, const 
     // Every program of the workstation writes this file: each write reads,
     // changes and replaces it under one lock, so no write loses another's.
     QLockFile lock(file + QStringLiteral(".lock"));
-    if (!lock.tryLock(kLockWaitMs)) {
+    if (!takeLock(lock)) {
         qWarning("Settings file %s is locked by another program; the value for %s was not written.",
                  qPrintable(file), qPrintable(key));
         return 0;
