@@ -5,6 +5,8 @@
 #include "common/FindValue.h"
 #include "common/Lookups.h"
 #include "common/RecordToolTip.h"
+#include "common/SendForm.h"
+#include "common/DeskSettings.h"
 #include "common/frmOLE.h"
 #include "common/FilterForm.h"
 #include "common/FilterSql.h"
@@ -27,6 +29,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTimer>
 #include <QListWidget>
@@ -807,6 +810,28 @@ void RecordWindow::DeleteRecord()
         AddNewRecord();
         m_data1->SetCaption(caption);
     }
+}
+
+void RecordWindow::SendRecordAsMessage(const QString& subject, const QString& userId)
+{
+    QPointer<SendForm> form = new SendForm(window());
+    form->setWindowFlag(Qt::Window);
+    form->LoadForm();
+    if (!userId.isEmpty()) {
+        const QString address = LookupFieldValue(QStringLiteral("Users"), userId, 11);
+        form->SendName()->setText(userId);
+        form->CustomerName()->setText(LookupFieldValue(QStringLiteral("Users"), userId, 1));
+        form->SetDeliveryTag(0, address);
+        form->SetDeliveryTag(1, address);
+        form->SetDeliveryTag(2, QString());
+        form->AddressText()->setText(address);
+    }
+    form->SubjectText()->setText(subject);
+    form->ChooseDeliveryOption(0);
+    if (deskSettings().ApplicationPreview != 0)
+        form->ShowModal();
+    else
+        form->SendCurrentMessage();
 }
 
 void RecordWindow::LinkObject()

@@ -273,6 +273,12 @@ public:
     // The print and send buttons (4, 5).
     virtual void PrintRecord() {}
     virtual void SendRecordMessage() {}
+    // Sends the record as a message through the send form: the subject, and
+    // when userId is not empty that user as the recipient (name and mail
+    // address from Users, "Local Mail" chosen); the form is shown when the
+    // ApplicationPreview setting is on, else the message goes at once. No
+    // text, no attachment, no audit.
+    void SendRecordAsMessage(const QString& subject, const QString& userId);
     // The object-link button: frmOLE for the current stored record.
     void LinkObject();
     // The user look-up: FindValue over Users by id or by name; true with the

@@ -1,6 +1,7 @@
 #include "desk/inventory/InventoryWindows.h"
 
 #include "desk/inventory/Contracts.h"
+#include "desk/inventory/Iitems.h"
 #include "desk/inventory/Software.h"
 #include "desk/shell/RecordWindowOpeners.h"
 
@@ -8,6 +9,7 @@ namespace orvane {
 
 void RegisterInventoryWindows()
 {
+    RegisterItemsWindow();
     RecordWindowType contracts;
     contracts.create = [] { return new Contracts; };
     RegisterRecordWindowType(QStringLiteral("Contracts"), std::move(contracts));

@@ -1,5 +1,7 @@
 #include "desk/requests/RequestContacts.h"
 
+#include "common/UserFields.h"
+
 #include "db/Database.h"
 #include "db/JetValue.h"
 #include "db/Recordset.h"
@@ -17,37 +19,6 @@ QString textOf(const db::Recordset& record, const char* column)
 {
     const int position = record.FieldIndex(QString::fromLatin1(column));
     return position < 0 ? QString() : record.Text(position);
-}
-
-// VB's Val: the number at the start of the text, blanks ignored; 0 when
-// there is none.
-double leadingNumber(QString text)
-{
-    text.remove(QLatin1Char(' '));
-    text.remove(QLatin1Char('\t'));
-    qsizetype n = 0;
-    if (n < text.size() && (text[n] == QLatin1Char('+') || text[n] == QLatin1Char('-')))
-        ++n;
-    while (n < text.size() && text[n].isDigit())
-        ++n;
-    if (n < text.size() && text[n] == QLatin1Char('.')) {
-        ++n;
-        while (n < text.size() && text[n].isDigit())
-            ++n;
-    }
-    if (n < text.size() && (text[n] == QLatin1Char('e') || text[n] == QLatin1Char('E'))) {
-        qsizetype m = n + 1;
-        if (m < text.size() && (text[m] == QLatin1Char('+') || text[m] == QLatin1Char('-')))
-            ++m;
-        if (m < text.size() && text[m].isDigit()) {
-            while (m < text.size() && text[m].isDigit())
-                ++m;
-            n = m;
-        }
-    }
-    bool ok = false;
-    const double value = text.left(n).toDouble(&ok);
-    return ok ? value : 0.0;
 }
 
 std::optional<InventoryItem> firstItem(db::Database& database, const QString& statement, const QString& value)
@@ -154,22 +125,7 @@ ItemListSource ItemListFor(int option)
 
 QString CustomFieldText(int typeCode, const QString& text)
 {
-    switch (db::FieldType(typeCode)) {
-    case db::FieldType::Boolean:
-        return db::jet::Format(text, QStringLiteral("Yes/No"));
-    case db::FieldType::Byte:
-    case db::FieldType::Integer:
-    case db::FieldType::Long:
-    case db::FieldType::Single:
-    case db::FieldType::Double:
-        return db::jet::ToJetText(leadingNumber(text), db::FieldType::Double);
-    case db::FieldType::Currency:
-        return db::jet::Format(leadingNumber(text), QStringLiteral("Currency"));
-    case db::FieldType::Date:
-        return db::jet::Format(text, QStringLiteral("General Date"));
-    default:
-        return text;
-    }
+    return UserFieldText(typeCode, text);
 }
 
 } // namespace orvane::requests

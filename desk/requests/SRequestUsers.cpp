@@ -6,6 +6,7 @@
 
 #include "common/BoxRules.h"
 #include "common/FindValue.h"
+#include "common/UserFields.h"
 #include "common/Lookups.h"
 #include "common/SelList.h"
 #include "common/Session.h"
@@ -206,58 +207,17 @@ void SRequest::ShowUserRequests(const QString& userId)
 
 void SRequest::SetUserFields()
 {
-    auto* grid = qobject_cast<QGridLayout*>(m_notes->parentWidget()->layout());
-    int used = 0;
-    try {
-        const auto database = WorkingDatabase();
-        const std::optional<db::TableDef> table = database ? database->FindTableDef(Setup().table) : std::nullopt;
-        const db::Recordset* record = Data1()->Recordset();
-        const bool current = record && record->IsOpen() && !record->AtBOF() && !record->AtEOF();
-        int checkBoxes = 0;
-        for (int i = 0; table && i < kCustomColumns; ++i) {
-            const size_t position = size_t(kFirstCustomColumn + i);
-            if (position >= table->fields.size() || table->fields[position].name.isEmpty())
-                break;
-            const db::FieldDef& column = table->fields[position];
-            m_userFieldLabel[size_t(i)]->setText(column.name + QLatin1Char(':'));
-            m_userFieldLabel[size_t(i)]->show();
-            ui::BoundControl* control = nullptr;
-            if (column.type == db::FieldType::Boolean) {
-                ui::BoundCheck* box = m_userCheckBox[size_t(checkBoxes++)];
-                box->setProperty("customColumn", i);
-                control = box;
-                m_userField[size_t(i)]->hide();
-            } else {
-                control = m_userField[size_t(i)];
-                if (column.type == db::FieldType::Text)
-                    control->SetMaxLength(column.size);
-            }
-            control->SetDataField(column.name);
-            control->SetDataSource(Data1());
-            if (current)
-                control->ShowValue(record->Value(column.name), column.type);
-            control->Widget()->show();
-            ++used;
-        }
-        // The used controls stand below the notes box: with one or two custom
-        // columns boxes 0 and 1 move down to the second row.
-        m_notes->setFixedHeight(ui::Twips::ToPixelsY(used == 0 ? 1905 : used <= 2 ? 1545 : 1185));
-        if (grid) {
-            const int firstRow = used <= 2 ? 2 : 1;
-            for (int i = 0; i < 2; ++i) {
-                grid->addWidget(m_userFieldLabel[size_t(i)], firstRow, i * 2);
-                grid->addWidget(m_userField[size_t(i)], firstRow, i * 2 + 1);
-            }
-            for (ui::BoundCheck* box : m_userCheckBox) {
-                const QVariant column = box->property("customColumn");
-                if (!column.isValid())
-                    continue;
-                const int i = column.toInt();
-                grid->addWidget(box, i < 2 ? firstRow : 2, (i % 2) * 2 + 1);
-            }
-        }
-    } catch (const db::Error&) {
+    UserFieldBoxes boxes;
+    for (size_t i = 0; i < 4; ++i) {
+        boxes.field[i] = m_userField[i];
+        boxes.label[i] = m_userFieldLabel[i];
+        boxes.check[i] = m_userCheckBox[i];
     }
+    boxes.notes = m_notes;
+    boxes.grid = qobject_cast<QGridLayout*>(m_notes->parentWidget()->layout());
+    boxes.notesHeights = {1905, 1545, 1185};
+    const auto database = WorkingDatabase();
+    orvane::SetUserFields(database.get(), Setup().table, kFirstCustomColumn, *Data1(), boxes);
 }
 
 void SRequest::UserFieldLostFocus(int index)

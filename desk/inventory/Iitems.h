@@ -1,0 +1,128 @@
+#pragma once
+
+#include "common/RecordWindow.h"
+
+#include <array>
+
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+
+namespace ui {
+class BoundCheck;
+class BoundCombo;
+class BoundMemo;
+class BoundText;
+class DataControl;
+class Grid;
+class MdiForm;
+}
+
+namespace orvane {
+
+namespace inventory {
+class ItemConnectTab;
+class SubItemsTab;
+}
+
+// The items window "Inventory Items" over Items: the item's own fields above
+// eight tabs (Location, Support, Connect, Sub-Items, Purchase, History,
+// Current, Notes). Everything common to the record windows is the frame's
+// (the items window's setup in StandardRecordWindow("Iitems")); this window
+// adds its controls, the look-up reactions of its combo boxes, the tab grids,
+// the custom columns of the Notes tab, the profile print and the message.
+//
+// Look-up reactions fill other boxes only while the user changes the item:
+// showing a stored item never overwrites its columns. The window exists once;
+// open it with ShowItemsWindow or the frame's openers ("Iitems").
+// GUI thread only.
+class Iitems : public RecordWindow {
+    Q_OBJECT
+public:
+    explicit Iitems(QWidget* parent = nullptr);
+    ~Iitems() override;
+
+    // The public members the listing calls, and the frame's procedures by
+    // this window's names.
+    void ShowAllItems() { ShowAll(); }
+    void AddNewItem() { AddNewRecord(); }
+    bool SaveItem() { return SaveRecord(); }
+    void DeleteItem() { DeleteRecord(); }
+    void LoadServiceHistory();
+    void LoadCurrentIssues();
+    void PrintItemProfile();
+    void SendItemMessage();
+    void PrintRecord() override { PrintItemProfile(); }
+    void SendRecordMessage() override { SendItemMessage(); }
+    // Opens the current request of the Current grid in the request window.
+    void OpenCurrentRequest();
+
+    ui::BoundText* Text(const char* name) const;
+    ui::BoundCombo* Combo(const char* name) const;
+    QLabel* Label(const char* name) const;
+    ui::BoundMemo* Notes() const { return m_notes; }
+    QTabWidget* SSTab1() const { return m_tabs; }
+    ui::DataControl* Data4() const { return m_data4; }
+    ui::DataControl* Data5() const { return m_data5; }
+    ui::Grid* TDBGrid3() const { return m_grid3; }
+    ui::Grid* TDBGrid4() const { return m_grid4; }
+    inventory::ItemConnectTab* ConnectTab() const { return m_connect; }
+    inventory::SubItemsTab* SubItemsPage() const { return m_subItems; }
+    ui::BoundText* UserField(int i) const { return m_userField.at(size_t(i)); }
+    ui::BoundCheck* UserCheckBox(int i) const { return m_userCheck.at(size_t(i)); }
+    QLabel* UserFieldLabel(int i) const { return m_userLabel.at(size_t(i)); }
+    QToolButton* olebutton() const { return m_ole; }
+    QPushButton* ExtButton(int i) const { return m_ext.at(size_t(i)); }
+
+    // The tab indexes that have a grid loader.
+    enum Tab { Location = 0, Support, Connect, SubItems, Purchase, History, Current, NotesTab };
+
+protected:
+    void FirstActivation() override;
+    void RecordShown() override;
+    void ValidateRecord(int& action, bool& save) override;
+
+private:
+    void BuildControls();
+    void ConnectReactions();
+    void ReloadShownTab();
+    // The stored value of a column of the current record ("" for a new one).
+    QString StoredText(const QString& column) const;
+    bool Changing() const;
+    void UserIdChanged();
+    void SubDeptChanged();
+    void ProductCodeChanged();
+    void OrderNoChanged();
+    void PersonnelChanged();
+    void LoadRequests(ui::DataControl* data, const QString& table);
+
+    QTabWidget* m_tabs = nullptr;
+    ui::BoundMemo* m_notes = nullptr;
+    ui::DataControl* m_data4 = nullptr;
+    ui::DataControl* m_data5 = nullptr;
+    ui::Grid* m_grid3 = nullptr;
+    ui::Grid* m_grid4 = nullptr;
+    inventory::ItemConnectTab* m_connect = nullptr;
+    inventory::SubItemsTab* m_subItems = nullptr;
+    QGridLayout* m_notesGrid = nullptr;
+    std::array<ui::BoundText*, 4> m_userField{};
+    std::array<ui::BoundCheck*, 4> m_userCheck{};
+    std::array<QLabel*, 4> m_userLabel{};
+    std::array<QPushButton*, 2> m_ext{};
+    QToolButton* m_ole = nullptr;
+    // The last person whose work group the Personnel reaction took.
+    QString m_lastPersonTaken;
+};
+
+// Shows the items window (loading it when it is not open) in main, or on
+// its own without one (tests).
+Iitems* ShowItemsWindow(ui::MdiForm* main);
+Iitems* OpenItemsWindow();
+
+// Enters the items window in the main window's menus and the listings
+// (RegisterInventoryWindows calls it).
+void RegisterItemsWindow();
+
+} // namespace orvane
