@@ -608,7 +608,7 @@ void Iitems::PrintItemProfile()
         return;
     print::Document doc;
     inventory::LayOutItemProfile(doc, reader, database.get(), inventory::ItemProfileSectionsFromSettings(),
-                                 {session().LoginUserId, db::jet::Now()});
+                                 session().LoginUserId, db::jet::Now());
     QString error;
     if (!print::sendToPrinter(doc, ui::CommonDialog::DefaultPrinter(), &error))
         ui::Msg::Warn(this, QStringLiteral("Unable to print the item profile.\n\n") + error, QStringLiteral("Print"));

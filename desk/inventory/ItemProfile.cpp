@@ -72,11 +72,10 @@ ItemProfileSections ItemProfileSectionsFromSettings()
 }
 
 void LayOutItemProfile(print::Document& doc, const ProfileRecordReader& record, db::Database* database,
-                       const ItemProfileSections& sections, const ProfileFooter& footer)
+                       const ItemProfileSections& sections, const QString& userId, const QDateTime& printedAt)
 {
     ProfileSheet s(doc, record);
-    StartProfilePage(doc, QStringLiteral("Inventory Item Profile"), ProfilePrintedAt(footer.printedAt),
-                     footer.userId);
+    StartProfilePage(doc, QStringLiteral("Inventory Item Profile"), ProfilePrintedAt(printedAt), userId);
     const QString itemId = s.text("ItemId");
     for (int i = 0; i < 3; ++i)
         s.emptyFour();
