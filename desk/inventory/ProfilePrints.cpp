@@ -39,10 +39,10 @@ QList<QStringList> CoveredItems(db::Database& database, const QString& contractI
 } // namespace
 
 void LayOutContractProfile(print::Document& doc, const ProfileRecordReader& record, db::Database* database,
-                           const QString& userId, const QDateTime& printedAt)
+                           const ProfileFooter& footer)
 {
     ProfileSheet s(doc, record);
-    StartProfilePage(doc, QStringLiteral("Service Contract Profile"), ProfilePrintedAt(printedAt), userId);
+    StartProfilePage(doc, QStringLiteral("Service Contract Profile"), ProfilePrintedAt(footer.printedAt), footer.userId);
     const QString contractId = s.text("ContractId");
     for (int i = 0; i < 3; ++i)
         s.emptyFour();
@@ -70,10 +70,10 @@ void LayOutContractProfile(print::Document& doc, const ProfileRecordReader& reco
 }
 
 void LayOutLicenseProfile(print::Document& doc, const ProfileRecordReader& record, db::Database* database,
-                          const QString& userId, const QDateTime& printedAt)
+                          const ProfileFooter& footer)
 {
     ProfileSheet s(doc, record);
-    StartProfilePage(doc, QStringLiteral("Software License Profile"), ProfilePrintedAt(printedAt), userId);
+    StartProfilePage(doc, QStringLiteral("Software License Profile"), ProfilePrintedAt(footer.printedAt), footer.userId);
     const QString productCode = s.text("ProductCode");
     const QString supplier = s.text("Supplier");
     QString productName;

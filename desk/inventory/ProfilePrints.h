@@ -19,18 +19,22 @@ class Document;
 // the window's call. GUI thread (fonts).
 namespace orvane::inventory {
 
-// The footer names the moment of printing ("General Date") on the left and
-// the user id on the right.
-//
+// The footer of the inventory profiles: the moment of printing ("General
+// Date") on the left and the user id on the right.
+struct ProfileFooter {
+    QString userId;
+    QDateTime printedAt;
+};
+
 // Lays the contract's profile into doc (started afresh and ended). The
 // covered items are read through database when it is given; a failing read
 // prints the items table's caption row alone.
 void LayOutContractProfile(print::Document& doc, const ProfileRecordReader& record, db::Database* database,
-                           const QString& userId, const QDateTime& printedAt);
+                           const ProfileFooter& footer);
 
 // Lays the licence's profile into doc; the product's description and the
 // supplier's name are looked up through database when it is given.
 void LayOutLicenseProfile(print::Document& doc, const ProfileRecordReader& record, db::Database* database,
-                          const QString& userId, const QDateTime& printedAt);
+                          const ProfileFooter& footer);
 
 } // namespace orvane::inventory

@@ -72,7 +72,7 @@ void PrintRecordProfile(RecordWindow& window, const QString& noun, const Profile
         return;
     auto database = window.Data1()->Connection();
     print::Document doc;
-    layOut(doc, CurrentRecordReader(*window.Data1()), database.get(), session().LoginUserId, db::jet::Now());
+    layOut(doc, CurrentRecordReader(*window.Data1()), database.get(), {session().LoginUserId, db::jet::Now()});
     QString error;
     if (!print::sendToPrinter(doc, ui::CommonDialog::DefaultPrinter(), &error))
         ui::Msg::Warn(&window, QStringLiteral("Unable to print the ") + noun.toLower() + QStringLiteral(".\n\n") + error,

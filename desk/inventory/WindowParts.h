@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ProfilePage.h"
+#include "desk/inventory/ProfilePrints.h"
 
 #include <QDateTime>
 #include <QString>
@@ -39,8 +40,8 @@ QLabel* NameLabel(QWidget* parent, const char* name);
 ProfileRecordReader CurrentRecordReader(ui::DataControl& data);
 
 // Lays a profile of the record out (see ProfilePrints.h).
-using ProfileLayout = std::function<void(print::Document&, const ProfileRecordReader&, db::Database*,
-                                         const QString& userId, const QDateTime& printedAt)>;
+using ProfileLayout =
+    std::function<void(print::Document&, const ProfileRecordReader&, db::Database*, const ProfileFooter&)>;
 
 // Toolbar button 4 of a record window: the current record's profile, laid
 // out by layOut, to the current printer (the PDF printer asks for its file

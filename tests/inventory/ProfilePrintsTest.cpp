@@ -53,8 +53,7 @@ protected:
         return pdfLayoutLines(file);
     }
 
-    const QString m_user = QStringLiteral("ann");
-    const QDateTime m_printedAt{QDate(2027, 5, 6), QTime(14, 30), Qt::UTC};
+    const ProfileFooter m_footer{QStringLiteral("ann"), QDateTime(QDate(2027, 5, 6), QTime(14, 30), Qt::UTC)};
     int m_files = 0;
 };
 
@@ -69,7 +68,7 @@ std::optional<print::Font> FontOf(const print::Document& doc, const QString& tex
 TEST_F(ProfilePrintsTest, AContractPrintsItsRowsAndExactlyTheItemsItCovers)
 {
     print::Document doc;
-    LayOutContractProfile(doc, reader("Contracts", "ContractId", "O'Hara-7"), m_db.get(), m_user, m_printedAt);
+    LayOutContractProfile(doc, reader("Contracts", "ContractId", "O'Hara-7"), m_db.get(), m_footer);
     const QStringList expected{
         "Orvane 3.3 Page 1",
         "Service Contract Profile",
@@ -91,7 +90,7 @@ TEST_F(ProfilePrintsTest, AContractWithoutItemsOrDatesEndsWithTheCaptionRow)
 {
     execute("UPDATE Items SET ContractId = Null");
     print::Document doc;
-    LayOutContractProfile(doc, reader("Contracts", "ContractId", "O"), m_db.get(), m_user, m_printedAt);
+    LayOutContractProfile(doc, reader("Contracts", "ContractId", "O"), m_db.get(), m_footer);
     const QStringList expected{
         "Orvane 3.3 Page 1",
         "Service Contract Profile",
@@ -110,7 +109,7 @@ TEST_F(ProfilePrintsTest, AContractWithoutItemsOrDatesEndsWithTheCaptionRow)
 TEST_F(ProfilePrintsTest, ALicencePrintsItsProductAndSupplierNames)
 {
     print::Document doc;
-    LayOutLicenseProfile(doc, reader("Software_Licenses", "LicenseNo", "L'42"), m_db.get(), m_user, m_printedAt);
+    LayOutLicenseProfile(doc, reader("Software_Licenses", "LicenseNo", "L'42"), m_db.get(), m_footer);
     const QStringList expected{
         "Orvane 3.3 Page 1",
         "Software License Profile",
@@ -126,7 +125,7 @@ TEST_F(ProfilePrintsTest, ALicencePrintsItsProductAndSupplierNames)
 
     // Codes without a row in their table leave the names empty.
     print::Document unknown;
-    LayOutLicenseProfile(unknown, reader("Software_Licenses", "LicenseNo", "L-0"), m_db.get(), m_user, m_printedAt);
+    LayOutLicenseProfile(unknown, reader("Software_Licenses", "LicenseNo", "L-0"), m_db.get(), m_footer);
     const QStringList lines = printed(unknown);
     EXPECT_TRUE(lines.contains("Product Code: NONE Product Name:")) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.contains("Supplier Id: NOBODY Supplier Name:")) << lines.join('\n').toStdString();
@@ -135,9 +134,9 @@ TEST_F(ProfilePrintsTest, ALicencePrintsItsProductAndSupplierNames)
 TEST_F(ProfilePrintsTest, ValuesPrintBoldLabelsRegularAndTheItemRowsRegularAndFramed)
 {
     print::Document contract;
-    LayOutContractProfile(contract, reader("Contracts", "ContractId", "O'Hara-7"), m_db.get(), m_user, m_printedAt);
+    LayOutContractProfile(contract, reader("Contracts", "ContractId", "O'Hara-7"), m_db.get(), m_footer);
     print::Document licence;
-    LayOutLicenseProfile(licence, reader("Software_Licenses", "LicenseNo", "L'42"), m_db.get(), m_user, m_printedAt);
+    LayOutLicenseProfile(licence, reader("Software_Licenses", "LicenseNo", "L'42"), m_db.get(), m_footer);
     const struct {
         const print::Document* doc;
         const char* text;
