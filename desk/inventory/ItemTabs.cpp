@@ -113,11 +113,11 @@ QToolButton* TabButton(QWidget* parent, const QString& name, const QString& tip,
     return button;
 }
 
-QString PickRecord(const QString& statement, const QString& caption, const QString& tag)
+QString PickRecord(const QString& statement, const QString& caption, const QString& tag, const QString& boundTable)
 {
     // The pick list binds to the current table when it loads.
     const QString table = session().CurrentTableName;
-    session().CurrentTableName = QStringLiteral("Items");
+    session().CurrentTableName = boundTable;
     SelList list;
     list.LoadForm();
     session().CurrentTableName = table;

@@ -28,7 +28,9 @@ QToolButton* TabButton(QWidget* parent, const QString& name, const QString& tip,
 // The pick list "Select Record from List" over statement, in the layout of
 // the settings section tag: the chosen row's first column, "" when the user
 // cancelled or there was nothing to choose.
-QString PickRecord(const QString& statement, const QString& caption, const QString& tag);
+// The list binds to boundTable as it loads.
+QString PickRecord(const QString& statement, const QString& caption, const QString& tag,
+                   const QString& boundTable = QStringLiteral("Items"));
 
 // The Connect tab: the current item's connections (Data2, TDBGrid1) and the
 // buttons ConnectButton(0) Add and ConnectButton(1) Delete.

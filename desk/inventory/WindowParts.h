@@ -52,5 +52,9 @@ void PrintRecordProfile(RecordWindow& window, const QString& noun, const Profile
 // the sender to finish when the mail setting asks for a preview, else sent
 // at once. No recipient: contracts and licences belong to no user.
 void SendRecordMessage(QWidget* window, const QString& subject);
+// The same addressed to the user whose id is given (when not empty): the
+// id, the user's name and mail address from Users, the address also the
+// tag of Local Mail and Internet Mail.
+void SendRecordMessage(QWidget* window, const QString& subject, const QString& userId);
 
 } // namespace orvane::inventory

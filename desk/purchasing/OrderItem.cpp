@@ -5,6 +5,7 @@
 #include "common/Lookups.h"
 #include "common/Session.h"
 #include "desk/purchasing/PurchaseLines.h"
+#include "desk/inventory/WindowParts.h"
 #include "desk/purchasing/PurchaseWidgets.h"
 #include "db/Database.h"
 #include "db/DbError.h"
@@ -52,8 +53,8 @@ OrderItem::OrderItem(QWidget* parent) : ui::Form(parent)
     auto* grid = new QGridLayout(this);
     m_label1 = new QLabel(QStringLiteral("Order No:"), this);
     m_label1->setObjectName(QStringLiteral("Label1(0)"));
-    m_requestNo = NameLabel(this, "RequestNo");
-    m_itemNo = NameLabel(this, "ItemNo");
+    m_requestNo = inventory::NameLabel(this, "RequestNo");
+    m_itemNo = inventory::NameLabel(this, "ItemNo");
     m_productCode = new QComboBox(this);
     m_productCode->setObjectName(QStringLiteral("ProductCode"));
     m_productCode->setEditable(true);

@@ -1,14 +1,11 @@
 #pragma once
 
-class QLabel;
 class QLineEdit;
 class QWidget;
 
 // The small controls the purchasing windows and dialogs share.
 namespace orvane::purchasing {
 
-// A read-only value label: pale yellow, dark red text, sunken.
-QLabel* NameLabel(QWidget* parent, const char* name);
 // A text box with its object name; length 0 leaves it unlimited.
 QLineEdit* TextBox(QWidget* parent, const char* name, int length);
 

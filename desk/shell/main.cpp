@@ -1,6 +1,7 @@
 // The desk program, in its full edition (Orvane) and its user-support
 // edition (ovusersp), which differ only by this compile definition.
 #include "desk/inventory/InventoryWindows.h"
+#include "desk/purchasing/PurchaseWindow.h"
 #include "desk/requests/RequestWindows.h"
 #include "desk/requests/Template.h"
 #include "desk/shell/DeskProgram.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     orvane::RegisterRequestWindows();
     orvane::RegisterTemplateWindows();
     orvane::RegisterInventoryWindows();
+    orvane::purchasing::RegisterPurchasingWindows();
     orvane::StartDeskProgram(userSupport);
     return app.exec();
 }
