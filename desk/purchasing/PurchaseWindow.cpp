@@ -12,6 +12,7 @@
 #include "db/JetValue.h"
 #include "db/Recordset.h"
 #include "desk/inventory/ItemTabs.h"
+#include "desk/inventory/ProfilePrints.h"
 #include "desk/inventory/WindowParts.h"
 #include "desk/purchasing/BudgetItem.h"
 #include "desk/purchasing/Goods.h"
@@ -796,8 +797,9 @@ void PurchaseWindow::PrintDocument()
     const bool budgets = deskSettings().PurchasingPrintOptions[kind == DocKind::Order ? 2 : 1] != 0;
     inventory::PrintRecordProfile(*this, kind == DocKind::Order ? QStringLiteral("Order") : QStringLiteral("Requisition"),
                                   [kind, budgets](print::Document& doc, const ProfileRecordReader& record,
-                                                  db::Database* database, const QString& userId, const QDateTime& at) {
-                                      LayOutPurchaseDocument(doc, kind, record, database, {budgets, userId, at});
+                                                  db::Database* database, const inventory::ProfileFooter& footer) {
+                                      LayOutPurchaseDocument(doc, kind, record, database,
+                                                             {budgets, footer.userId, footer.printedAt});
                                   });
 }
 
