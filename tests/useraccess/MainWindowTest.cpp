@@ -3,6 +3,7 @@
 #include "common/ShowList.h"
 #include "ui/Grid.h"
 #include "ui/Twips.h"
+#include "useraccess/UserAccess.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -24,6 +25,7 @@ TEST_F(UserAccessTest, TheCaptionNamesTheUserOrShowsTheIdWithoutAUsersRow)
         {"a user with a Users row", "rpatel", "", "Orvane 3.3 User Access - Ravi Patel", {"5", "7"}},
         {"a user without one", "jbrown", "Acme", "Orvane 3.3 User Access - jbrown", {"6"}},
         {"company stands in for an empty NetUser", "", "jbrown", "Orvane 3.3 User Access - jbrown", {"6"}},
+        {"user ids compare without letter case", "RPATEL", "", "Orvane 3.3 User Access - Ravi Patel", {"5", "7"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,6 +142,28 @@ TEST_F(UserAccessTest, ActivitiesWithoutARequestSayWhatToDoAndOpenNothing)
     EXPECT_EQ(script.Messages()[0].text, "You MUST select a service request to display a list of activities.");
     EXPECT_EQ(script.Messages()[0].title, "Select Activities");
     EXPECT_EQ(script.Messages()[0].icon, ui::Msg::Icon::Exclamation);
+}
+
+TEST_F(UserAccessTest, BindingKeepsEachDataControlsOwnSource)
+{
+    auto& w = start();
+    ui::Form window;
+    auto* requests = new ui::DataControl(&window);
+    requests->SetRecordSource("Current_Requests");
+    auto* requisitions = new ui::DataControl(&window);
+    requisitions->SetRecordSource("Requisitions");
+    orvane::useraccess::BindDataControls(window);
+    EXPECT_EQ(requests->RecordSource(), "Current_Requests");
+    EXPECT_EQ(requisitions->RecordSource(), "Requisitions");
+    ASSERT_TRUE(requests->Recordset() && requisitions->Recordset());
+    EXPECT_EQ(requests->Recordset()->FieldName(0), "RequestNo");
+    EXPECT_EQ(requisitions->Recordset()->FieldName(0), "RequisitionNo");
+    EXPECT_EQ(requests->Database(), orvane::session().AppDatabase);
+    // A window without data controls is left as it was.
+    ui::Form bare;
+    orvane::useraccess::BindDataControls(bare);
+    EXPECT_TRUE(bare.DataControls().isEmpty());
+    EXPECT_TRUE(w.Started());
 }
 
 TEST_F(UserAccessTest, TheLayoutFollowsAResizeAtTheNextTick)
