@@ -7,6 +7,7 @@
 #include "common/RecordToolTip.h"
 #include "common/RecordWindowKinds.h"
 #include "common/Session.h"
+#include "common/UserFields.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/JetValue.h"
@@ -308,17 +309,35 @@ QWidget* PurchaseWindow::BuildApprovalTab()
 
 QWidget* PurchaseWindow::BuildNotesTab()
 {
+    // The notes box above the custom columns, which SetUserFields shows.
     auto* tab = new QWidget;
-    auto* g = new QVBoxLayout(tab);
-    auto* notes = NewBoundControl<ui::BoundMemo>(tab, Data1(), "Notes", "Notes");
-    g->addWidget(notes, 1);
-    auto* ole = new QPushButton(QStringLiteral("Object Link"), tab);
+    m_notesGrid = new QGridLayout(tab);
+    m_notes = NewBoundControl<ui::BoundMemo>(tab, Data1(), "Notes", "Notes");
+    m_notesGrid->addWidget(m_notes, 0, 0, 1, 4);
+    for (int i = 0; i < 4; ++i) {
+        auto* label = new QLabel(QStringLiteral("User Field #%1").arg(i + 1), tab);
+        label->setObjectName(QStringLiteral("UserFieldLabel(%1)").arg(i));
+        label->hide();
+        auto* box = new ui::BoundText(tab);
+        box->setObjectName(QStringLiteral("UserField(%1)").arg(i));
+        box->hide();
+        m_userLabel[size_t(i)] = label;
+        m_userField[size_t(i)] = box;
+        m_notesGrid->addWidget(label, 1 + i / 2, (i % 2) * 2);
+        m_notesGrid->addWidget(box, 1 + i / 2, (i % 2) * 2 + 1);
+        OnLeavingBox(box, [this, i] {
+            ReformatUserField(*m_userField[size_t(i)], Data1()->Connection().get(), Setup().table,
+                              Setup().customColumnStart + i);
+        });
+    }
+    auto* ole = new QToolButton(tab);
     ole->setObjectName(QStringLiteral("olebutton"));
     ole->setIcon(style()->standardIcon(QStyle::SP_FileLinkIcon));
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(ole);
-    g->addLayout(row);
+    ole->setAccessibleName(QStringLiteral("Link object"));
+    ole->setFixedSize(30, 28);
+    m_notesGrid->addWidget(ole, 3, 3, Qt::AlignRight);
+    m_notesGrid->setColumnStretch(1, 1);
+    m_notesGrid->setColumnStretch(3, 1);
     return tab;
 }
 
@@ -472,6 +491,14 @@ void PurchaseWindow::Load()
 
 void PurchaseWindow::FirstActivation()
 {
+    UserFieldBoxes boxes;
+    for (size_t i = 0; i < 4; ++i) {
+        boxes.field[i] = m_userField[i];
+        boxes.label[i] = m_userLabel[i];
+    }
+    boxes.notes = m_notes;
+    boxes.grid = m_notesGrid;
+    SetUserFields(Data1()->Connection().get(), Setup().table, Setup().customColumnStart, *Data1(), boxes);
     StampRaised();
 }
 

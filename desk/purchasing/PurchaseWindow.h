@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QTabWidget;
@@ -158,6 +159,10 @@ private:
     ui::Grid* m_grid2 = nullptr;
     std::array<QToolButton*, 4> m_subItemButtons{};
     std::array<QToolButton*, 3> m_budgetButtons{};
+    ui::BoundMemo* m_notes = nullptr;
+    QGridLayout* m_notesGrid = nullptr;
+    std::array<ui::BoundText*, 4> m_userField{};
+    std::array<QLabel*, 4> m_userLabel{};
 };
 
 // Enters "Order" and "Requis" in the main window's menus and the listings.

@@ -274,3 +274,17 @@ TEST_F(PurchaseWindowTest, BookingFromTheDeliveryTabMarksTheOrderBooked)
     EXPECT_FALSE(child<ui::BoundText>(w, "Delivered")->text().isEmpty());
     EXPECT_TRUE(script.Unexpected().empty()) << script.Report().toStdString();
 }
+
+TEST_F(PurchaseWindowTest, CustomColumnsShowOnTheNotesTab)
+{
+    m_db->AppendField("Orders", {"Carrier", db::FieldType::Text, 20, false});
+    addOrder(3);
+    execute("UPDATE Orders SET Carrier = 'DHL' WHERE OrderNo = 3");
+    PurchaseWindow& w = open();
+    auto* label = child<QLabel>(w, "UserFieldLabel(0)");
+    auto* box = child<ui::BoundText>(w, "UserField(0)");
+    EXPECT_EQ(label->text(), "Carrier:");
+    EXPECT_FALSE(box->isHidden());
+    EXPECT_EQ(box->text(), "DHL");
+    EXPECT_TRUE(child<ui::BoundText>(w, "UserField(1)")->isHidden());
+}
