@@ -236,7 +236,7 @@ void Contracts::PrintContractProfile()
 
 void Contracts::SendContractMessage()
 {
-    inventory::SendRecordMessage(this, QStringLiteral("Service Contract No: ") + CurrentKey());
+    SendRecordAsMessage(QStringLiteral("Service Contract No: ") + CurrentKey(), QString());
 }
 
 } // namespace orvane

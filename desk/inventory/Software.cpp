@@ -94,7 +94,7 @@ void Software::PrintLicenseProfile()
 
 void Software::SendLicenseMessage()
 {
-    inventory::SendRecordMessage(this, QStringLiteral("Software License: ") + CurrentKey());
+    SendRecordAsMessage(QStringLiteral("Software License: ") + CurrentKey(), QString());
 }
 
 } // namespace orvane

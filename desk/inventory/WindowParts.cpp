@@ -1,7 +1,5 @@
 #include "desk/inventory/WindowParts.h"
 
-#include "common/DeskSettings.h"
-#include "common/Lookups.h"
 #include "common/RecordToolTip.h"
 #include "common/RecordWindow.h"
 #include "common/Session.h"
@@ -10,14 +8,11 @@
 #include "print/Printer.h"
 #include "ui/CommonDialog.h"
 #include "ui/Msg.h"
-#include "common/SendForm.h"
 #include "db/DbError.h"
 #include "db/Recordset.h"
 #include "ui/DataControl.h"
 
 #include <QLabel>
-#include <QLineEdit>
-#include <QPointer>
 #include <QStyle>
 #include <QToolButton>
 #include <QVariantMap>
@@ -80,32 +75,5 @@ void PrintRecordProfile(RecordWindow& window, const QString& noun, const Profile
                       QStringLiteral("Print"));
 }
 
-void SendRecordMessage(QWidget* window, const QString& subject)
-{
-    SendRecordMessage(window, subject, QString());
-}
-
-void SendRecordMessage(QWidget* window, const QString& subject, const QString& userId)
-{
-    QPointer<SendForm> form = new SendForm(window);
-    form->setWindowFlag(Qt::Window);
-    form->LoadForm();
-    if (!userId.isEmpty()) {
-        const QString users = QStringLiteral("Users");
-        const QString address = LookupFieldValue(users, userId, 11);
-        form->SendName()->setText(userId);
-        form->CustomerName()->setText(LookupFieldValue(users, userId, 1));
-        form->SetDeliveryTag(0, address);
-        form->SetDeliveryTag(1, address);
-        form->SetDeliveryTag(2, QString());
-        form->AddressText()->setText(address);
-    }
-    form->SubjectText()->setText(subject);
-    form->ChooseDeliveryOption(0);
-    if (deskSettings().ApplicationPreview != 0)
-        form->ShowModal();
-    else
-        form->SendCurrentMessage();
-}
 
 } // namespace orvane::inventory

@@ -48,13 +48,4 @@ using ProfileLayout =
 // first; cancelling prints nothing). noun names the record ("Contract").
 void PrintRecordProfile(RecordWindow& window, const QString& noun, const ProfileLayout& layOut);
 
-// Opens the message window with subject for the current record, shown for
-// the sender to finish when the mail setting asks for a preview, else sent
-// at once. No recipient: contracts and licences belong to no user.
-void SendRecordMessage(QWidget* window, const QString& subject);
-// The same addressed to the user whose id is given (when not empty): the
-// id, the user's name and mail address from Users, the address also the
-// tag of Local Mail and Internet Mail.
-void SendRecordMessage(QWidget* window, const QString& subject, const QString& userId);
-
 } // namespace orvane::inventory

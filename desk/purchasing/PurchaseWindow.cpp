@@ -836,7 +836,7 @@ void PurchaseWindow::SendDocumentMessage()
     const QString subject = (m_kind == DocKind::Order ? QStringLiteral("Purchase Order No: ")
                                                       : QStringLiteral("Purchase Requisition No: "))
                             + (IsAdding() ? QString() : CurrentKey());
-    inventory::SendRecordMessage(this, subject, m_userId->text().trimmed());
+    SendRecordAsMessage(subject, m_userId->text().trimmed());
 }
 
 void RegisterPurchasingWindows()
