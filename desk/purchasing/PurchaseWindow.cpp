@@ -128,6 +128,8 @@ void PurchaseWindow::BuildControls()
     auto* byName = new QPushButton(QStringLiteral("Name"), this);
     byName->setObjectName(QStringLiteral("ExtButton(1)"));
     byName->setToolTip(QStringLiteral("Find user by user name"));
+    byName->setFixedWidth(byName->fontMetrics().horizontalAdvance(byName->text()) + 20);
+    m_userId->setMinimumWidth(m_userId->fontMetrics().averageCharWidth() * 14);
     m_priority = NewBoundControl<ui::BoundCombo>(this, Data1(), "Priority", "Priority");
     m_status = NewBoundControl<ui::BoundCombo>(this, Data1(), "CurrentStatus", "Status");
     m_department = NewBoundControl<ui::BoundCombo>(this, Data1(), "Department", "Department");
