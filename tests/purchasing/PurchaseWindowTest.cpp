@@ -288,3 +288,48 @@ TEST_F(PurchaseWindowTest, CustomColumnsShowOnTheNotesTab)
     EXPECT_EQ(box->text(), "DHL");
     EXPECT_TRUE(child<ui::BoundText>(w, "UserField(1)")->isHidden());
 }
+
+TEST_F(PurchaseWindowTest, TheRememberedPersonStampsOnceAcrossOrdersAndShownRecordsStampNothing)
+{
+    execute("INSERT INTO Personnel (Name, WorkGroup, Telephone) VALUES ('Eve', 'NET', '555-0102')");
+    addOrder(1);
+    addOrder(2);
+    execute("UPDATE Orders SET Personnel = 'Eve', ApprovedBy = 'Dora' WHERE OrderNo = 2");
+    PurchaseWindow& w = open();
+    ASSERT_EQ(w.DocumentNumber(), 2);
+    // Showing an order with a person and an approver stamps nothing.
+    EXPECT_TRUE(child<ui::BoundText>(w, "Allocated")->text().isEmpty());
+    EXPECT_TRUE(child<ui::BoundText>(w, "Approved")->text().isEmpty());
+    EXPECT_FALSE(w.Data1()->HasChanges());
+
+    auto* personnel = child<ui::BoundCombo>(w, "Personnel");
+    auto* allocated = child<ui::BoundText>(w, "Allocated");
+    personnel->SetText("Bob");
+    EXPECT_FALSE(allocated->text().isEmpty());
+    ASSERT_TRUE(w.SaveOrder());
+    ASSERT_TRUE(w.GoToKey("1"));
+    EXPECT_TRUE(allocated->text().isEmpty());
+    // The same person on another order of the same window: no new stamp.
+    personnel->SetText("Bob");
+    EXPECT_TRUE(allocated->text().isEmpty());
+    personnel->SetText("Eve");
+    EXPECT_FALSE(allocated->text().isEmpty());
+}
+
+TEST_F(PurchaseWindowTest, ASubDepartmentFillsTheDepartmentOnlyFromItsList)
+{
+    execute("INSERT INTO Departments (Department, DepartmentName) VALUES ('FIN', 'Finance')");
+    execute("INSERT INTO [Sub-Departments] ([Sub-Department], Department, SubDepartmentName) VALUES ('AP', 'FIN', 'Payables')");
+    PurchaseWindow& w = open("Requis");
+    auto* department = child<ui::BoundCombo>(w, "Department");
+    auto* subDept = child<ui::BoundCombo>(w, "SubDept");
+    subDept->SetText("AP");
+    EXPECT_EQ(child<QLabel>(w, "SubDeptName")->text(), "Payables");
+    EXPECT_EQ(department->Text(), ""); // the list was never dropped down
+    subDept->SetText("");
+    department->showPopup();
+    department->hidePopup();
+    subDept->SetText("AP");
+    EXPECT_EQ(department->Text(), "FIN");
+    EXPECT_EQ(child<QLabel>(w, "DepartmentName")->text(), "Finance");
+}
