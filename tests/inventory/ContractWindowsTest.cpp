@@ -17,6 +17,7 @@
 #include "print/Document.h"
 #include "print/PdfText.h"
 #include "print/Printer.h"
+#include "ListsAndPicks.h"
 #include "support/WorkstationTest.h"
 #include "ui/BoundCombo.h"
 #include "ui/BoundMemo.h"
@@ -86,28 +87,6 @@ protected:
         QFocusEvent event(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(box, &event);
         QApplication::processEvents();
-    }
-    static QStringList listed(ui::DataControl* data)
-    {
-        QStringList rows;
-        auto clone = data->Recordset()->Clone();
-        if (clone->AtBOF() && clone->AtEOF())
-            return rows;
-        for (clone->MoveFirst(); !clone->AtEOF(); clone->MoveNext())
-            rows << clone->Text(0);
-        return rows;
-    }
-    void pick(const QString& key, QString* caption = nullptr, QStringList* offered = nullptr)
-    {
-        script.Dialog("SelList", [=](QWidget* shown) {
-            auto* list = static_cast<SelList*>(shown);
-            if (caption)
-                *caption = list->windowTitle();
-            if (offered)
-                *offered = listed(list->Data1());
-            list->Data1()->FindFirst(QString("[ItemId]='%1'").arg(key));
-            list->Selectf()->click();
-        });
     }
     // The printed lines, each print a PDF of its own.
     QStringList printed(RecordWindow& w)
@@ -182,21 +161,21 @@ TEST_F(ContractWindowsTest, ItemsAreAddedMovedFromAnotherContractAndRemoved)
 {
     auto& w = open<Contracts>("Contracts");
     ASSERT_TRUE(w.GoToKey("C'1"));
-    EXPECT_EQ(listed(w.Data2()), QStringList{"000001"});
+    EXPECT_EQ(testsupport::ListedColumn(w.Data2()), QStringList{"000001"});
 
     QString caption;
     QStringList offered;
-    pick("000003", &caption, &offered);
+    testsupport::AnswerItemPick(script, "000003", &caption, &offered);
     w.ItemButton(0)->click();
     EXPECT_EQ(caption, "Select item to add to: C'1");
     EXPECT_EQ(offered, (QStringList{"000002", "000003"}));
-    EXPECT_EQ(listed(w.Data2()), (QStringList{"000001", "000003"}));
+    EXPECT_EQ(testsupport::ListedColumn(w.Data2()), (QStringList{"000001", "000003"}));
     EXPECT_FALSE(w.ItemButton(0)->isChecked());
 
     // 000002 belongs to C2: it moves here.
-    pick("000002");
+    testsupport::AnswerItemPick(script, "000002");
     w.ItemButton(0)->click();
-    EXPECT_EQ(listed(w.Data2()), (QStringList{"000001", "000002", "000003"}));
+    EXPECT_EQ(testsupport::ListedColumn(w.Data2()), (QStringList{"000001", "000002", "000003"}));
     EXPECT_EQ(count("Items", "ContractId = 'C2'"), 0);
 
     w.Data2()->MoveFirst();
@@ -204,13 +183,13 @@ TEST_F(ContractWindowsTest, ItemsAreAddedMovedFromAnotherContractAndRemoved)
     w.ItemButton(1)->click();
     EXPECT_EQ(script.Messages().back().text, "Deleting selected item from service contract.\n\nAre you sure?");
     EXPECT_EQ(script.Messages().back().title, "Delete Contract Item");
-    EXPECT_EQ(listed(w.Data2()), (QStringList{"000002", "000003"}));
+    EXPECT_EQ(testsupport::ListedColumn(w.Data2()), (QStringList{"000002", "000003"}));
     EXPECT_EQ(count("Items"), 3);
     EXPECT_EQ(count("Items", "ContractId Is Null"), 1);
 
     // C2 has no items now: Remove says so and asks nothing.
     ASSERT_TRUE(w.GoToKey("C2"));
-    EXPECT_TRUE(listed(w.Data2()).isEmpty());
+    EXPECT_TRUE(testsupport::ListedColumn(w.Data2()).isEmpty());
     script.Clear();
     script.Answer(Answer::Ok);
     w.ItemButton(1)->click();

@@ -1,6 +1,7 @@
 #include "common/SelList.h"
 #include "desk/inventory/ItemTabs.h"
 #include "desk/inventory/SubItem.h"
+#include "ListsAndPicks.h"
 #include "support/WorkstationTest.h"
 #include "ui/DataControl.h"
 #include "ui/Grid.h"
@@ -50,33 +51,6 @@ protected:
         m_subItems->LoadSubItems();
     }
     // The rows a grid's data control lists, by the given column.
-    static QStringList listed(ui::DataControl* data, int column)
-    {
-        QStringList rows;
-        auto clone = data->Recordset()->Clone();
-        if (clone->AtBOF() && clone->AtEOF())
-            return rows;
-        for (clone->MoveFirst(); !clone->AtEOF(); clone->MoveNext())
-            rows << clone->Text(column);
-        return rows;
-    }
-    // Answers the pick list with the row whose key is pick ("" cancels).
-    void pick(const QString& pickKey, QString* caption = nullptr, QStringList* offered = nullptr)
-    {
-        script.Dialog("SelList", [=](QWidget* shown) {
-            auto* list = static_cast<orvane::SelList*>(shown);
-            if (caption)
-                *caption = list->windowTitle();
-            if (offered)
-                *offered = listed(list->Data1(), 0);
-            if (pickKey.isEmpty()) {
-                list->Cancelf()->click();
-                return;
-            }
-            list->Data1()->FindFirst(QString("[ItemId]='%1'").arg(pickKey));
-            list->Selectf()->click();
-        });
-    }
     void selectRow(ui::DataControl* data, int index)
     {
         data->MoveFirst();
@@ -115,22 +89,22 @@ TEST_F(ItemTabsTest, ConnectingAToBShowsOnBothAndDeletingOnBRemovesBoth)
     showItem("A", "PC", "Desk PC");
     QString caption;
     QStringList offered;
-    pick("B", &caption, &offered);
+    testsupport::AnswerItemPick(script, "B", &caption, &offered);
     m_connect->ConnectButton(0)->click();
     EXPECT_EQ(caption, "Select item to connect to: A");
     EXPECT_EQ(offered, (QStringList{"B", "C"}));
     EXPECT_FALSE(m_connect->ConnectButton(0)->isChecked());
-    EXPECT_EQ(listed(m_connect->Data2(), 1), QStringList{"B"});
-    EXPECT_EQ(listed(m_connect->Data2(), 3), QStringList{"Monitor"});
+    EXPECT_EQ(testsupport::ListedColumn(m_connect->Data2(), 1), QStringList{"B"});
+    EXPECT_EQ(testsupport::ListedColumn(m_connect->Data2(), 3), QStringList{"Monitor"});
 
     // Connecting the pair again writes nothing and says nothing.
-    pick("B");
+    testsupport::AnswerItemPick(script, "B");
     m_connect->ConnectButton(0)->click();
     EXPECT_EQ(count("Item_Connect"), 2);
 
     showItem("B", "MON", "Monitor");
-    EXPECT_EQ(listed(m_connect->Data2(), 1), QStringList{"A"});
-    EXPECT_EQ(listed(m_connect->Data2(), 2), QStringList{"PC"});
+    EXPECT_EQ(testsupport::ListedColumn(m_connect->Data2(), 1), QStringList{"A"});
+    EXPECT_EQ(testsupport::ListedColumn(m_connect->Data2(), 2), QStringList{"PC"});
     selectRow(m_connect->Data2(), 0);
     script.Answer(Msg::Answer::Yes);
     m_connect->ConnectButton(1)->click();
@@ -138,20 +112,20 @@ TEST_F(ItemTabsTest, ConnectingAToBShowsOnBothAndDeletingOnBRemovesBoth)
     EXPECT_EQ(script.Messages()[0].text, "Deleting selected connection from item profile.\n\nAre you sure?");
     EXPECT_EQ(script.Messages()[0].title, "Delete Connection");
     EXPECT_EQ(count("Item_Connect"), 0);
-    EXPECT_TRUE(listed(m_connect->Data2(), 1).isEmpty());
+    EXPECT_TRUE(testsupport::ListedColumn(m_connect->Data2(), 1).isEmpty());
     showItem("A");
-    EXPECT_TRUE(listed(m_connect->Data2(), 1).isEmpty());
+    EXPECT_TRUE(testsupport::ListedColumn(m_connect->Data2(), 1).isEmpty());
 }
 
 TEST_F(ItemTabsTest, CancellingThePickListOrAnsweringNoChangesNothing)
 {
     showItem("A", "PC", "Desk PC");
-    pick("");
+    testsupport::AnswerItemPick(script, "");
     m_connect->ConnectButton(0)->click();
     EXPECT_EQ(count("Item_Connect"), 0);
     EXPECT_FALSE(m_connect->ConnectButton(0)->isChecked());
 
-    pick("C");
+    testsupport::AnswerItemPick(script, "C");
     m_connect->ConnectButton(0)->click();
     selectRow(m_connect->Data2(), 0);
     script.Answer(Msg::Answer::No);
@@ -207,14 +181,14 @@ TEST_F(ItemTabsTest, SubItemsOneTwoThreeLoseTwoAndTheNextAddIsThree)
     addSubItem("first", "1");
     addSubItem("second", "2");
     addSubItem("third", "3");
-    EXPECT_EQ(listed(m_subItems->Data3(), 2), (QStringList{"first", "second", "third"}));
+    EXPECT_EQ(testsupport::ListedColumn(m_subItems->Data3(), 2), (QStringList{"first", "second", "third"}));
 
     selectRow(m_subItems->Data3(), 1);
     script.Answer(Msg::Answer::Yes);
     m_subItems->SubItemButton(2)->click();
     EXPECT_EQ(script.Messages().back().text, "Deleting selected sub-item from item profile.\n\nAre you sure?");
     EXPECT_EQ(subItemRows("A"), (QStringList{"1:first", "2:third"}));
-    EXPECT_EQ(listed(m_subItems->Data3(), 1), (QStringList{"1", "2"}));
+    EXPECT_EQ(testsupport::ListedColumn(m_subItems->Data3(), 1), (QStringList{"1", "2"}));
 
     addSubItem("fourth", "3");
     EXPECT_EQ(subItemRows("A"), (QStringList{"1:first", "2:third", "3:fourth"}));

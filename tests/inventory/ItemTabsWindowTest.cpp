@@ -7,6 +7,7 @@
 #include "desk/inventory/SubItem.h"
 #include "desk/listings/RecordWindows.h"
 #include "desk/shell/WindowOpeners.h"
+#include "ListsAndPicks.h"
 #include "support/WorkstationTest.h"
 #include "ui/DataControl.h"
 
@@ -45,24 +46,6 @@ protected:
         w->SSTab1()->setCurrentIndex(tab);
         return *w;
     }
-    static QStringList listed(ui::DataControl* data, int column)
-    {
-        QStringList rows;
-        auto clone = data->Recordset()->Clone();
-        if (clone->AtBOF() && clone->AtEOF())
-            return rows;
-        for (clone->MoveFirst(); !clone->AtEOF(); clone->MoveNext())
-            rows << clone->Text(column);
-        return rows;
-    }
-    void pick(const QString& key)
-    {
-        script.Dialog("SelList", [=](QWidget* shown) {
-            auto* list = static_cast<SelList*>(shown);
-            list->Data1()->FindFirst(QString("[ItemId]='%1'").arg(key));
-            list->Selectf()->click();
-        });
-    }
     void addSubItem(Iitems& w, const QString& id)
     {
         script.Dialog("SubItem", [=](QWidget* shown) {
@@ -78,19 +61,19 @@ TEST_F(ItemTabsWindowTest, ConnectingAToBShowsOnBothItemsAndDeletingOnBRemovesBo
 {
     Iitems& w = open(2);
     ASSERT_TRUE(w.GoToKey("A"));
-    pick("B");
+    testsupport::AnswerItemPick(script, "B");
     w.ConnectTab()->ConnectButton(0)->click();
-    EXPECT_EQ(listed(w.ConnectTab()->Data2(), 1), QStringList{"B"});
+    EXPECT_EQ(testsupport::ListedColumn(w.ConnectTab()->Data2(), 1), QStringList{"B"});
 
     ASSERT_TRUE(w.GoToKey("B"));
-    EXPECT_EQ(listed(w.ConnectTab()->Data2(), 1), QStringList{"A"});
-    EXPECT_EQ(listed(w.ConnectTab()->Data2(), 3), QStringList{"Desk PC"});
+    EXPECT_EQ(testsupport::ListedColumn(w.ConnectTab()->Data2(), 1), QStringList{"A"});
+    EXPECT_EQ(testsupport::ListedColumn(w.ConnectTab()->Data2(), 3), QStringList{"Desk PC"});
     w.ConnectTab()->Data2()->MoveFirst();
     script.Answer(Answer::Yes);
     w.ConnectTab()->ConnectButton(1)->click();
-    EXPECT_TRUE(listed(w.ConnectTab()->Data2(), 1).isEmpty());
+    EXPECT_TRUE(testsupport::ListedColumn(w.ConnectTab()->Data2(), 1).isEmpty());
     ASSERT_TRUE(w.GoToKey("A"));
-    EXPECT_TRUE(listed(w.ConnectTab()->Data2(), 1).isEmpty());
+    EXPECT_TRUE(testsupport::ListedColumn(w.ConnectTab()->Data2(), 1).isEmpty());
     EXPECT_EQ(count("Item_Connect"), 0);
 }
 
@@ -100,30 +83,30 @@ TEST_F(ItemTabsWindowTest, SubItemsOneTwoThreeLoseTwoAndTheNextAddIsThree)
     ASSERT_TRUE(w.GoToKey("C"));
     for (const char* id : {"one", "two", "three"})
         addSubItem(w, id);
-    EXPECT_EQ(listed(w.SubItemsPage()->Data3(), 2), (QStringList{"one", "two", "three"}));
+    EXPECT_EQ(testsupport::ListedColumn(w.SubItemsPage()->Data3(), 2), (QStringList{"one", "two", "three"}));
     w.SubItemsPage()->Data3()->MoveFirst();
     w.SubItemsPage()->Data3()->MoveNext();
     script.Answer(Answer::Yes);
     w.SubItemsPage()->SubItemButton(2)->click();
-    EXPECT_EQ(listed(w.SubItemsPage()->Data3(), 1), (QStringList{"1", "2"}));
-    EXPECT_EQ(listed(w.SubItemsPage()->Data3(), 2), (QStringList{"one", "three"}));
+    EXPECT_EQ(testsupport::ListedColumn(w.SubItemsPage()->Data3(), 1), (QStringList{"1", "2"}));
+    EXPECT_EQ(testsupport::ListedColumn(w.SubItemsPage()->Data3(), 2), (QStringList{"one", "three"}));
     addSubItem(w, "four");
-    EXPECT_EQ(listed(w.SubItemsPage()->Data3(), 1), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(testsupport::ListedColumn(w.SubItemsPage()->Data3(), 1), (QStringList{"1", "2", "3"}));
     // Another item's tab shows its own sub-items.
     ASSERT_TRUE(w.GoToKey("A"));
-    EXPECT_TRUE(listed(w.SubItemsPage()->Data3(), 1).isEmpty());
+    EXPECT_TRUE(testsupport::ListedColumn(w.SubItemsPage()->Data3(), 1).isEmpty());
 }
 
 TEST_F(ItemTabsWindowTest, DeletingAnItemTakesItsConnectionsOnBothSidesAndItsSubItems)
 {
     Iitems& w = open(2);
     ASSERT_TRUE(w.GoToKey("A"));
-    pick("B");
+    testsupport::AnswerItemPick(script, "B");
     w.ConnectTab()->ConnectButton(0)->click();
-    pick("C");
+    testsupport::AnswerItemPick(script, "C");
     w.ConnectTab()->ConnectButton(0)->click();
     ASSERT_TRUE(w.GoToKey("B"));
-    pick("C");
+    testsupport::AnswerItemPick(script, "C");
     w.ConnectTab()->ConnectButton(0)->click();
     ASSERT_EQ(count("Item_Connect"), 6);
     w.SSTab1()->setCurrentIndex(3);
