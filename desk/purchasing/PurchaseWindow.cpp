@@ -478,17 +478,44 @@ void PurchaseWindow::PersonnelChanged()
     m_rememberedPerson = name;
 }
 
+namespace {
+
+// The lines of one document in line order; a document without a number
+// reads no statement at all and shows an empty grid.
+bool loadLines(ui::DataControl* data, ui::Grid* grid, const QString& table, const QString& key, std::int32_t number,
+               const char* amountColumn)
+{
+    try {
+        if (!data->Database())
+            data->SetDatabase(session().AppDatabase);
+        // A document without a number has no lines to read: the grid keeps
+        // its columns (and so its layout) over no row.
+        data->SetRecordSource(number <= 0 ? QStringLiteral("SELECT * FROM [%1] WHERE False").arg(table)
+                                          : QStringLiteral("SELECT * FROM [%1] WHERE [%2] = %3 ORDER BY ItemNo")
+                                                .arg(table, key)
+                                                .arg(number));
+        data->Refresh();
+        if (const int column = grid->ColumnIndex(QString::fromLatin1(amountColumn)); column >= 0) {
+            grid->Column(column).numberFormat = QStringLiteral("0.00");
+            grid->Column(column).alignment = Qt::AlignRight | Qt::AlignVCenter;
+            grid->ColumnsChanged();
+        }
+    } catch (const db::Error&) {
+    }
+    idle(data);
+    return false;
+}
+
+} // namespace
+
 void PurchaseWindow::Load()
 {
     RecordWindow::Load();
     // The load binds every data control to the window's table; the line
-    // grids show nothing until a document's lines are read.
-    for (ui::DataControl* data : {m_data2, m_data3}) {
-        try {
-            data->Close();
-        } catch (const db::Error&) {
-        }
-    }
+    // grids get their own columns without rows, so that the first
+    // activation finds the columns its saved layouts are for.
+    loadLines(m_data2, m_grid1, Tables(m_kind).items, Tables(m_kind).key, 0, "UnitPrice");
+    loadLines(m_data3, m_grid2, Tables(m_kind).budgets, Tables(m_kind).key, 0, "Allocated");
 }
 
 void PurchaseWindow::FirstActivation()
@@ -580,34 +607,6 @@ void PurchaseWindow::TabClicked(int index)
         LoadOrderBudget();
 }
 
-namespace {
-
-// The lines of one document in line order; a document without a number
-// reads no statement at all and shows an empty grid.
-bool loadLines(ui::DataControl* data, ui::Grid* grid, const QString& table, const QString& key, std::int32_t number,
-               const char* amountColumn)
-{
-    try {
-        if (!data->Database())
-            data->SetDatabase(session().AppDatabase);
-        if (number <= 0) {
-            data->Close();
-            return false;
-        }
-        data->SetRecordSource(QStringLiteral("SELECT * FROM [%1] WHERE [%2] = %3 ORDER BY ItemNo").arg(table, key).arg(number));
-        data->Refresh();
-        if (const int column = grid->ColumnIndex(QString::fromLatin1(amountColumn)); column >= 0) {
-            grid->Column(column).numberFormat = QStringLiteral("0.00");
-            grid->Column(column).alignment = Qt::AlignRight | Qt::AlignVCenter;
-            grid->ColumnsChanged();
-        }
-    } catch (const db::Error&) {
-    }
-    idle(data);
-    return false;
-}
-
-} // namespace
 
 bool PurchaseWindow::LoadOrderItems()
 {

@@ -15,6 +15,7 @@
 #include "ui/BoundMemo.h"
 #include "ui/BoundText.h"
 #include "ui/DataControl.h"
+#include "ui/Grid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -212,7 +213,9 @@ TEST_F(PurchaseWindowTest, AnUnsavedDocumentRefusesEveryLineButton)
             EXPECT_EQ(script.Messages()[0].title, "Add Budget Item");
         }
         EXPECT_EQ(count(Tables(w.Kind()).items) + count(Tables(w.Kind()).budgets), 0);
-        EXPECT_FALSE(w.Data2()->Recordset() && w.Data2()->Recordset()->IsOpen());
+        ASSERT_NE(w.Data2()->Recordset(), nullptr);
+        EXPECT_TRUE(w.Data2()->Recordset()->AtEOF());
+        EXPECT_EQ(w.TDBGrid1()->ColumnCaption(1), "ItemNo");
         w.UnloadForm();
     }
 }
@@ -332,4 +335,21 @@ TEST_F(PurchaseWindowTest, ASubDepartmentFillsTheDepartmentOnlyFromItsList)
     subDept->SetText("AP");
     EXPECT_EQ(department->Text(), "FIN");
     EXPECT_EQ(child<QLabel>(w, "DepartmentName")->text(), "Finance");
+}
+
+TEST_F(PurchaseWindowTest, TheLineGridsKeepTheirLayoutsFromOneOpeningToTheNext)
+{
+    addOrder(1);
+    {
+        PurchaseWindow& w = open();
+        w.TDBGrid1()->SetColumnWidth(3, 3000);
+        w.TDBGrid2()->SetColumnWidth(2, 2500);
+        w.UnloadForm();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    PurchaseWindow& w = open();
+    EXPECT_EQ(w.TDBGrid1()->ColumnWidth(3), 3000);
+    EXPECT_EQ(w.TDBGrid2()->ColumnWidth(2), 2500);
+    w.SSTab1()->setCurrentIndex(1);
+    EXPECT_EQ(w.TDBGrid1()->ColumnWidth(3), 3000);
 }
