@@ -180,6 +180,15 @@ int main(int argc, char** argv)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         openWindow = median(windowMs);
+        std::vector<double> buildMs;
+        for (int run = 0; run < 5; ++run) {
+            QElapsedTimer t;
+            t.start();
+            auto* w = new PurchaseWindow(DocKind::Order);
+            buildMs.push_back(t.nsecsElapsed() / 1e6);
+            delete w;
+        }
+        std::printf("of which building the window's controls: %.1f ms\n", median(buildMs));
         openOrder = median(orderMs);
     }
     const double add = timeIt(9, {}, [&] { AddItemLine(*database, DocKind::Order, 1, {0, "P", "Line", 2, 10, 9.99}); });
