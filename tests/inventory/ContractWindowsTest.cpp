@@ -157,6 +157,21 @@ TEST_F(ContractWindowsTest, ContractsAndLicencesAreStoredUnderTheKeyTypedAndNeve
     }
 }
 
+TEST_F(ContractWindowsTest, AnEmptyTableOpensOnANewRecordThatNeedsNoNumber)
+{
+    execute("DELETE FROM Contracts");
+    execute("DELETE FROM Software_Licenses");
+    for (const char* name : {"Contracts", "Software"}) {
+        SCOPED_TRACE(name);
+        RecordWindow& w = open<RecordWindow>(name);
+        EXPECT_TRUE(w.IsAdding());
+        // Dropped on closing: nothing stored, nothing asked.
+        w.UnloadForm();
+    }
+    EXPECT_EQ(count("Contracts") + count("Software_Licenses"), 0);
+    EXPECT_EQ(count("Counters"), 0);
+}
+
 TEST_F(ContractWindowsTest, ItemsAreAddedMovedFromAnotherContractAndRemoved)
 {
     auto& w = open<Contracts>("Contracts");
