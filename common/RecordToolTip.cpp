@@ -82,7 +82,9 @@ void RecordToolTip::Arm(QWidget* button, int x, int y)
     }
     m_stored = QPoint(x, y);
     m_kind = it->second;
-    m_timer->start();
+    // Enabling a running timer does not start its second again.
+    if (!m_timer->isActive())
+        m_timer->start();
 }
 
 void RecordToolTip::HideTip()
@@ -113,14 +115,18 @@ void RecordToolTip::ShowToolTip()
     }
     const Tip& tip = it->second;
     m_panel->setText(tip.caption);
-    m_panel->resize(ui::Twips::ToPixels(tip.width, 255));
+    QSize size = ui::Twips::ToPixels(tip.width, 255);
+    if (m_widenToText)
+        size = size.expandedTo(m_panel->sizeHint());
+    m_panel->resize(size);
+    const double width = ui::Twips::FromPixelsX(size.width());
     const QPoint at = tip.button->mapTo(m_window, QPoint(0, 0));
     const double top = ui::Twips::FromPixelsY(at.y()) + 60;
     double left = ui::Twips::FromPixelsX(at.x()) + m_stored.x();
     switch (tip.place) {
     case TipPlace::RightOfPointer: left += 120; break;
-    case TipPlace::EndsAtPointer: left -= tip.width; break;
-    case TipPlace::EndsLeftOfPointer: left -= tip.width + 60; break;
+    case TipPlace::EndsAtPointer: left -= width; break;
+    case TipPlace::EndsLeftOfPointer: left -= width + 60; break;
     }
     m_panel->move(ui::Twips::ToPixelsPoint(left, top));
     m_panel->show();

@@ -20,6 +20,7 @@ namespace orvane {
 // tips of buttons on a tab end left of it. A move that reaches a surface
 // from a button on it (Qt passes a button's unused move on to its parent)
 // is still a move over the button and does not hide the tip.
+// The record windows and the list windows' toolbar share these rules.
 // Owned by its window (a child object); GUI thread only.
 class RecordToolTip : public QObject {
     Q_OBJECT
@@ -33,6 +34,9 @@ public:
     void AddHider(QWidget* widget);
     // A click on this widget hides the tip (a move over it does not).
     void AddClickHider(QWidget* widget);
+    // The panel grows to its whole text when the tip's width is too narrow
+    // for the font (the list windows' toolbar); else the width is the tip's.
+    void SetWidenToText(bool widen) { m_widenToText = widen; }
 
     QLabel* Panel() const { return m_panel; }
     QTimer* Timer() const { return m_timer; }
@@ -66,6 +70,7 @@ private:
     int m_kind = 0;
     QPoint m_stored;
     int m_ticks = 0;
+    bool m_widenToText = false;
 };
 
 } // namespace orvane

@@ -15,6 +15,7 @@
 #include "db/Recordset.h"
 #include "desk/inventory/ItemProfile.h"
 #include "desk/inventory/ItemTabs.h"
+#include "desk/inventory/WindowParts.h"
 #include "desk/requests/RequestWindows.h"
 #include "desk/shell/RecordWindowOpeners.h"
 #include "print/Document.h"
@@ -63,21 +64,6 @@ constexpr ComboSpec kCombos[] = {
 // The date boxes, in "Short Date".
 constexpr const char* kDateBoxes[] = {"Delivered", "Installed", "WarrantyExpiry"};
 
-// The name labels: dark red on pale yellow, in a frame.
-QLabel* NameLabel(QWidget* parent, const char* name)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setFrameShape(QFrame::Box);
-    label->setAutoFillBackground(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::Window, QColor(255, 255, 192));
-    palette.setColor(QPalette::WindowText, QColor(128, 0, 0));
-    label->setPalette(palette);
-    label->setMinimumWidth(ui::Twips::ToPixelsX(1500));
-    return label;
-}
-
 template <class T>
 T* Bound(QWidget* parent, ui::DataControl* data, const char* name, const char* field)
 {
@@ -118,13 +104,7 @@ ui::Grid* RequestGrid(QWidget* parent, ui::DataControl* data, const char* name)
 
 Iitems::Iitems(QWidget* parent) : RecordWindow(StandardRecordWindow(kWindow), parent)
 {
-    static const QStyle::StandardPixmap pictures[9] = {
-        QStyle::SP_FileIcon,           QStyle::SP_DialogSaveButton, QStyle::SP_FileDialogContentsView,
-        QStyle::SP_FileDialogListView, QStyle::SP_DesktopIcon,      QStyle::SP_DialogYesButton,
-        QStyle::SP_ArrowBack,          QStyle::SP_TrashIcon,        QStyle::SP_BrowserReload,
-    };
-    for (int i = 0; i < ToolButtonCount(); ++i)
-        toolbutton(i)->setIcon(style()->standardIcon(pictures[i]));
+    inventory::SetToolbarPictures(*this);
     BuildControls();
     ConnectReactions();
 }
@@ -179,17 +159,17 @@ void Iitems::BuildControls()
         m_ext[size_t(i)] = button;
     }
     l->addLayout(user, 0, 1);
-    l->addWidget(NameLabel(location, "UserName"), 0, 2);
-    l->addWidget(NameLabel(location, "TelephoneNo"), 0, 3);
+    l->addWidget(inventory::NameLabel(location, "UserName"), 0, 2);
+    l->addWidget(inventory::NameLabel(location, "TelephoneNo"), 0, 3);
     l->addWidget(CaptionLabel(location, "Department:"), 1, 0);
     l->addWidget(NewCombo(location, data, "Department"), 1, 1);
-    l->addWidget(NameLabel(location, "DepartmentName"), 1, 2, 1, 2);
+    l->addWidget(inventory::NameLabel(location, "DepartmentName"), 1, 2, 1, 2);
     l->addWidget(CaptionLabel(location, "Sub-Dept:"), 2, 0);
     l->addWidget(NewCombo(location, data, "SubDept"), 2, 1);
-    l->addWidget(NameLabel(location, "SubDeptName"), 2, 2, 1, 2);
+    l->addWidget(inventory::NameLabel(location, "SubDeptName"), 2, 2, 1, 2);
     l->addWidget(CaptionLabel(location, "Location:"), 3, 0);
     l->addWidget(NewCombo(location, data, "Location"), 3, 1);
-    l->addWidget(NameLabel(location, "LocationName"), 3, 2, 1, 2);
+    l->addWidget(inventory::NameLabel(location, "LocationName"), 3, 2, 1, 2);
     l->addWidget(CaptionLabel(location, "Owner Id:"), 4, 0);
     l->addWidget(NewCombo(location, data, "OwnerId"), 4, 1);
     l->addWidget(CaptionLabel(location, "System Code:"), 5, 0);
@@ -208,14 +188,14 @@ void Iitems::BuildControls()
     s->addWidget(NewCombo(support, data, "WorkGroup"), 0, 1);
     s->addWidget(CaptionLabel(support, "Personnel:"), 1, 0);
     s->addWidget(NewCombo(support, data, "Personnel"), 1, 1);
-    s->addWidget(NameLabel(support, "PersonnelNo"), 1, 2, 1, 2);
+    s->addWidget(inventory::NameLabel(support, "PersonnelNo"), 1, 2, 1, 2);
     s->addWidget(CaptionLabel(support, "Priority:"), 2, 0);
     s->addWidget(NewCombo(support, data, "Priority"), 2, 1);
     s->addWidget(CaptionLabel(support, "Contract No:"), 3, 0);
     s->addWidget(NewCombo(support, data, "ContractNo"), 3, 1);
     s->addWidget(CaptionLabel(support, "Contract Expiry:"), 3, 2);
     {
-        QLabel* expiry = NameLabel(support, "ContractExpiry");
+        QLabel* expiry = inventory::NameLabel(support, "ContractExpiry");
         QPalette palette = expiry->palette();
         palette.setColor(QPalette::WindowText, Qt::black);
         expiry->setPalette(palette);
@@ -250,7 +230,7 @@ void Iitems::BuildControls()
     p->addWidget(NewCombo(purchase, data, "OrderNo"), 0, 1);
     p->addWidget(CaptionLabel(purchase, "Supplier Id:"), 1, 0);
     p->addWidget(NewCombo(purchase, data, "SupplierId"), 1, 1);
-    p->addWidget(NameLabel(purchase, "SupplierName"), 1, 2, 1, 2);
+    p->addWidget(inventory::NameLabel(purchase, "SupplierName"), 1, 2, 1, 2);
     p->addWidget(CaptionLabel(purchase, "Delivered:"), 2, 0);
     p->addWidget(Bound<ui::BoundText>(purchase, data, "Delivered", "Delivered"), 2, 1);
     p->addWidget(CaptionLabel(purchase, "Purchase Cost:"), 2, 2);
@@ -583,35 +563,13 @@ void Iitems::OpenCurrentRequest()
 
 void Iitems::PrintItemProfile()
 {
-    if (ToolTips())
-        ToolTips()->HideTip();
-    const QString key = CurrentKey();
-    auto database = Data1()->Connection();
-    // The item as stored, read afresh by its key.
-    QVariantMap saved;
-    if (database && !key.isEmpty()) {
-        try {
-            auto rs = database->OpenRecordset(QStringLiteral("SELECT * FROM Items WHERE ItemId = ?"),
-                                              db::RecordsetType::Snapshot, {key});
-            if (!rs->AtEOF())
-                for (int i = 0; i < rs->FieldCount(); ++i)
-                    saved.insert(rs->FieldName(i), rs->Value(i));
-            rs->Close();
-            database->Idle();
-        } catch (const db::Error&) {
-        }
-    }
-    ProfileRecordReader reader;
-    if (!saved.isEmpty())
-        reader = [saved](const QString& column) { return saved.value(column); };
-    if (!ui::CommonDialog::ChoosePrintFile(this, key.isEmpty() ? QStringLiteral("Item") : QStringLiteral("Item ") + key))
-        return;
-    print::Document doc;
-    inventory::LayOutItemProfile(doc, reader, database.get(), inventory::ItemProfileSectionsFromSettings(),
-                                 session().LoginUserId, db::jet::Now());
-    QString error;
-    if (!print::sendToPrinter(doc, ui::CommonDialog::DefaultPrinter(), &error))
-        ui::Msg::Warn(this, QStringLiteral("Unable to print the item profile.\n\n") + error, QStringLiteral("Print"));
+    // The sections as the settings hold them at this print.
+    const inventory::ItemProfileSections sections = inventory::ItemProfileSectionsFromSettings();
+    inventory::PrintRecordProfile(*this, QStringLiteral("Item"),
+                                  [sections](print::Document& doc, const ProfileRecordReader& record,
+                                             db::Database* database, const QString& userId, const QDateTime& at) {
+                                      inventory::LayOutItemProfile(doc, record, database, sections, userId, at);
+                                  });
 }
 
 void Iitems::SendItemMessage()

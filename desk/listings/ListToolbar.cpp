@@ -1,5 +1,7 @@
 #include "desk/listings/ListToolbar.h"
 
+#include "common/RecordToolTip.h"
+
 #include "ui/Twips.h"
 
 #include <QEvent>
@@ -56,8 +58,11 @@ ListToolbar::ListToolbar(const Tips& tips, QWidget* parent) : QFrame(parent), m_
     setFrameShape(QFrame::Panel);
     setFrameShadow(QFrame::Raised);
     setFixedHeight(ui::Twips::ToPixelsY(kToolbarHeight));
-    setMouseTracking(true);
-    installEventFilter(this);
+    m_tipRules = new RecordToolTip(this);
+    // The widths were made for another font: never cut the text short.
+    m_tipRules->SetWidenToText(true);
+    // A move over the bar's bare surface hides the tip.
+    m_tipRules->AddHider(this);
 
     for (int i = 0; i < 7; ++i) {
         auto* button = new QToolButton(this);
@@ -68,8 +73,7 @@ ListToolbar::ListToolbar(const Tips& tips, QWidget* parent) : QFrame(parent), m_
         button->setGeometry(ui::Twips::ToPixelsRect(kLeft[size_t(i)], kButtonTop, kButtonWidth, kButtonHeight));
         button->setIcon(ButtonPicture(style(), i));
         button->setIconSize(button->size() * 0.75);
-        button->setMouseTracking(true);
-        button->installEventFilter(this);
+        m_tipRules->AddTip(button, i + 1, m_tips.at(size_t(i)).text, m_tips.at(size_t(i)).width, TipPlace::RightOfPointer);
         connect(button, &QToolButton::clicked, this, [this, i](bool checked) {
             if (checked)
                 PressButton(i);
@@ -88,21 +92,8 @@ ListToolbar::ListToolbar(const Tips& tips, QWidget* parent) : QFrame(parent), m_
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_label->setGeometry(ui::Twips::ToPixelsRect(4290, 90, 1800, 240));
 
-    m_tip = new QLabel(this);
-    m_tip->setObjectName(QStringLiteral("mytooltip"));
-    m_tip->setFrameShape(QFrame::Box);
-    m_tip->setAutoFillBackground(true);
-    m_tip->setStyleSheet(QStringLiteral("background-color: #ffffe1; color: black;"));
-    m_tip->setGeometry(ui::Twips::ToPixelsRect(6180, 90, 2115, 255));
-    m_tip->setMouseTracking(true);
-    m_tip->installEventFilter(this);
-    m_tip->hide();
-
-    m_timer = new QTimer(this);
-    m_timer->setObjectName(QStringLiteral("Timer1"));
-    m_timer->setInterval(1000);
-    connect(m_timer, &QTimer::timeout, this, &ListToolbar::TimerTick);
-    m_timer->start();
+    m_tipRules->Panel()->raise();
+    m_tipRules->Timer()->start();
 }
 
 void ListToolbar::PressButton(int index)
@@ -126,74 +117,44 @@ void ListToolbar::SetRecordCount(int count)
     m_recordCount->setGeometry(room.right() - width + 1, room.top(), width, room.height());
 }
 
+QLabel* ListToolbar::mytooltip() const
+{
+    return m_tipRules->Panel();
+}
+
+QTimer* ListToolbar::Timer1() const
+{
+    return m_tipRules->Timer();
+}
+
+int ListToolbar::TipKind() const
+{
+    return m_tipRules->Kind();
+}
+
 void ListToolbar::MouseOverButton(int index, const QPoint& twips)
 {
-    if (m_tip->isVisible() && twips.x() != m_lastMouse.x() && twips.y() != m_lastMouse.y()) {
-        m_tip->hide();
-        return;
-    }
-    m_lastMouse = twips;
-    m_tipKind = index + 1;
-    if (!m_timer->isActive())
-        m_timer->start();
+    m_tipRules->Arm(m_buttons.at(size_t(index)), twips.x(), twips.y());
 }
 
 void ListToolbar::MouseLeftButtons()
 {
-    m_tipKind = 0;
-    m_tip->hide();
+    m_tipRules->HideTip();
 }
 
 void ListToolbar::TimerTick()
 {
-    m_ticks = m_tip->isVisible() ? m_ticks + 1 : 0;
-    if (m_ticks > 1) {
-        m_tipKind = 0;
-        m_ticks = 0;
-    }
-    ShowToolTip();
+    m_tipRules->Tick();
 }
 
 void ListToolbar::ShowToolTip()
 {
-    if (m_tipKind == 0) {
-        m_tip->hide();
-        return;
-    }
-    const int index = m_tipKind - 1;
-    const Tip& tip = m_tips[size_t(index)];
-    m_tip->setText(tip.text);
-    const int top = ui::Twips::ToPixelsY(kButtonTop + 60);
-    const int left = ui::Twips::ToPixelsX(kLeft[size_t(index)] + m_lastMouse.x() + 120);
-    // The widths were made for another font: never cut the text short.
-    const int width = std::max(ui::Twips::ToPixelsX(tip.width), m_tip->sizeHint().width());
-    m_tip->setGeometry(left, top, width, std::max(ui::Twips::ToPixelsY(255), m_tip->sizeHint().height()));
-    m_tip->show();
-    m_tip->raise();
+    m_tipRules->ShowToolTip();
 }
 
 void ListToolbar::HideTipOver(QWidget* widget)
 {
-    widget->setMouseTracking(true);
-    widget->installEventFilter(this);
-}
-
-bool ListToolbar::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::MouseMove) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (auto* button = qobject_cast<QToolButton*>(watched); button && button->parent() == this) {
-            const QPoint at = mouse->position().toPoint();
-            MouseOverButton(button->property("index").toInt(),
-                            QPoint(qRound(ui::Twips::FromPixelsX(at.x())), qRound(ui::Twips::FromPixelsY(at.y()))));
-        } else if (watched == this) {
-            if (!qobject_cast<QToolButton*>(childAt(mouse->position().toPoint())))
-                MouseLeftButtons();
-        } else {
-            MouseLeftButtons();
-        }
-    }
-    return QFrame::eventFilter(watched, event);
+    m_tipRules->AddHider(widget);
 }
 
 } // namespace orvane

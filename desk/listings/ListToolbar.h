@@ -11,11 +11,14 @@ class QToolButton;
 
 namespace orvane {
 
+class RecordToolTip;
+
 // The toolbar of the list windows (the listing and the two lookup-table
 // editors): seven two-state picture buttons, the record count with its
 // label "records found", and the tip panel that the window's one-second
 // timer shows at the first tick after the pointer rests on a button and
-// hides at the third, or as soon as the pointer leaves the buttons.
+// hides at the third, or as soon as the pointer leaves the buttons (the
+// record windows' tip rules, RecordToolTip, over this toolbar's table).
 //
 // Pressing a button raises Pressed(index) and pops the button up again.
 // Owned by its window; GUI thread only.
@@ -35,8 +38,8 @@ public:
     QToolButton* toolbutton(int index) const { return m_buttons.at(size_t(index)); }
     QLabel* RecordCnt() const { return m_recordCount; }
     QLabel* Label1() const { return m_label; }
-    QLabel* mytooltip() const { return m_tip; }
-    QTimer* Timer1() const { return m_timer; }
+    QLabel* mytooltip() const;
+    QTimer* Timer1() const;
 
     // Presses a button as a click does, also a hidden one (the grid's
     // double click presses Open in every listing).
@@ -48,26 +51,19 @@ public:
     void MouseLeftButtons();
     void TimerTick();
     void ShowToolTip();
-    int TipKind() const { return m_tipKind; }
+    int TipKind() const;
     // Moves of the mouse over these widgets hide the tip (the grid).
     void HideTipOver(QWidget* widget);
 
 signals:
     void Pressed(int index);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     Tips m_tips;
     std::array<QToolButton*, 7> m_buttons{};
     QLabel* m_recordCount = nullptr;
     QLabel* m_label = nullptr;
-    QLabel* m_tip = nullptr;
-    QTimer* m_timer = nullptr;
-    int m_tipKind = 0;
-    QPoint m_lastMouse;
-    int m_ticks = 0;
+    RecordToolTip* m_tipRules = nullptr;
 };
 
 } // namespace orvane

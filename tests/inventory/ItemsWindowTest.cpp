@@ -13,6 +13,8 @@
 #include "db/JetValue.h"
 #include "ui/Twips.h"
 #include "print/Document.h"
+#include "print/PdfText.h"
+#include "print/Printer.h"
 #include "support/WorkstationTest.h"
 #include "ui/BoundCheck.h"
 #include "ui/BoundCombo.h"
@@ -22,6 +24,7 @@
 #include "ui/Grid.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -383,6 +386,38 @@ TEST_F(ItemsWindowTest, TheProfileShowsTheSectionsThatAreOn)
                 EXPECT_TRUE(box.font.italic && !box.font.bold);
         }
     }
+}
+
+// The print button as the user presses it, each section switched on and
+// off in the settings, read back from the PDF.
+TEST_F(ItemsWindowTest, TheProfilePrintedToPdfFollowsTheSectionSettings)
+{
+    execute("INSERT INTO Item_Connect (ItemId, ChildItem, Product, Description) VALUES ('000001', '000002', 'P1', 'Monitor')");
+    execute("INSERT INTO Item_Configuration (ItemId, SubItemNo, SubItemId, Product, ModelNo, Description) "
+            "VALUES ('000001', 1, 'RAM1', 'P9', 'R2', 'Memory')");
+    Iitems& w = open();
+    ASSERT_TRUE(w.GoToKey("000001"));
+    const char* headings[4] = {"Item Connections:", "Sub-Items:", "Service History:", "Current Issues:"};
+    const char* rows[4] = {"000002 P1 Monitor", "RAM1 P9 R2 Memory", "Closed 11", "21"};
+    int prints = 0;
+    for (int on = 0; on < 4; ++on) {
+        SCOPED_TRACE(headings[on]);
+        for (int i = 1; i <= 4; ++i)
+            deskSettings().InventoryPrintOptions[size_t(i)] = i == on + 1 ? 1 : 0;
+        const QString file = QDir(dataFolder()).filePath(QString("item%1.pdf").arg(++prints));
+        print::setPrintSink([file](const print::Document& doc, QString* error) { return doc.writePdf(file, error); });
+        w.toolbutton(4)->click();
+        const QString text = pdfText(file, true);
+        EXPECT_TRUE(text.contains("Inventory Item Profile"));
+        EXPECT_TRUE(text.contains("Stored one"));
+        EXPECT_TRUE(text.contains("Notes:"));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(text.contains(headings[i]), i == on) << headings[i];
+        const QStringList lines = pdfLayoutLines(file);
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(rows[on]); }))
+            << lines.join('\n').toStdString();
+    }
+    print::setPrintSink({});
 }
 
 TEST_F(ItemsWindowTest, AnItemIdWithAQuoteStillListsItsOwnRows)
