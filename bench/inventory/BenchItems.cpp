@@ -152,7 +152,7 @@ void BM_ProfileAllSections(benchmark::State& state)
     for (auto _ : state) {
         print::Document doc;
         orvane::inventory::LayOutItemProfile(doc, reader, database.get(), {true, true, true, true},
-                                             QStringLiteral("bench"), QDateTime::currentDateTime());
+                                             {QStringLiteral("bench"), QDateTime::currentDateTime()});
         benchmark::DoNotOptimize(doc.pageCount());
     }
 }

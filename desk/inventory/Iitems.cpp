@@ -567,8 +567,8 @@ void Iitems::PrintItemProfile()
     const inventory::ItemProfileSections sections = inventory::ItemProfileSectionsFromSettings();
     inventory::PrintRecordProfile(*this, QStringLiteral("Item"),
                                   [sections](print::Document& doc, const ProfileRecordReader& record,
-                                             db::Database* database, const QString& userId, const QDateTime& at) {
-                                      inventory::LayOutItemProfile(doc, record, database, sections, userId, at);
+                                             db::Database* database, const inventory::ProfileFooter& footer) {
+                                      inventory::LayOutItemProfile(doc, record, database, sections, footer);
                                   });
 }
 

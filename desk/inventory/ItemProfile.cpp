@@ -72,10 +72,11 @@ ItemProfileSections ItemProfileSectionsFromSettings()
 }
 
 void LayOutItemProfile(print::Document& doc, const ProfileRecordReader& record, db::Database* database,
-                       const ItemProfileSections& sections, const QString& userId, const QDateTime& printedAt)
+                       const ItemProfileSections& sections, const ProfileFooter& footer)
 {
     ProfileSheet s(doc, record);
-    StartProfilePage(doc, QStringLiteral("Inventory Item Profile"), ProfilePrintedAt(printedAt), userId);
+    StartProfilePage(doc, QStringLiteral("Inventory Item Profile"), ProfilePrintedAt(footer.printedAt),
+                     footer.userId);
     const QString itemId = s.text("ItemId");
     for (int i = 0; i < 3; ++i)
         s.emptyFour();

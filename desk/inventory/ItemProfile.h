@@ -1,9 +1,7 @@
 #pragma once
 
 #include "common/ProfilePage.h"
-
-#include <QDateTime>
-#include <QString>
+#include "desk/inventory/ProfilePrints.h"
 
 namespace db {
 class Database;
@@ -28,11 +26,10 @@ struct ItemProfileSections {
 // The sections as the program's settings hold them now.
 ItemProfileSections ItemProfileSectionsFromSettings();
 
-// Lays the item's profile into doc (the footer: printedAt in "General Date"
-// and the user id) (started afresh and ended). The detail
+// Lays the item's profile into doc (started afresh and ended). The detail
 // rows are read through database when it is given, each query taking the
 // item id as a bound value; a failing query prints its caption row alone.
 void LayOutItemProfile(print::Document& doc, const ProfileRecordReader& record, db::Database* database,
-                       const ItemProfileSections& sections, const QString& userId, const QDateTime& printedAt);
+                       const ItemProfileSections& sections, const ProfileFooter& footer);
 
 } // namespace orvane::inventory

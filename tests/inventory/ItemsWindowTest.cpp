@@ -367,7 +367,7 @@ TEST_F(ItemsWindowTest, TheProfileShowsTheSectionsThatAreOn)
     };
     for (const Case& c : cases) {
         print::Document doc;
-        inventory::LayOutItemProfile(doc, reader, m_db.get(), c.sections, "ann", QDateTime(QDate(2026, 3, 9), QTime(9, 0)));
+        inventory::LayOutItemProfile(doc, reader, m_db.get(), c.sections, {"ann", QDateTime(QDate(2026, 3, 9), QTime(9, 0))});
         const QStringList texts = doc.pages().first().bodyTexts();
         EXPECT_EQ(texts.first(), "Inventory Item Profile");
         for (const QString& text : c.present)
@@ -425,7 +425,7 @@ TEST_F(ItemsWindowTest, AnItemIdWithAQuoteStillListsItsOwnRows)
     execute("INSERT INTO Item_Connect (ItemId, ChildItem, Description) VALUES ('O''Brien', 'x', 'Cable')");
     print::Document doc;
     inventory::LayOutItemProfile(doc, [](const QString& c) { return c == "ItemId" ? QVariant("O'Brien") : QVariant(); },
-                                 m_db.get(), {true, false, false, false}, "ann", QDateTime::currentDateTime());
+                                 m_db.get(), {true, false, false, false}, {"ann", QDateTime::currentDateTime()});
     EXPECT_TRUE(doc.pages().first().bodyTexts().contains("Cable"));
 }
 
