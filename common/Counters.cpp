@@ -47,7 +47,9 @@ constexpr int kStepMs = 50;
 std::optional<std::int32_t> inTransaction(db::Database& database,
                                           const std::function<std::int32_t()>& work)
 {
-    static bool waiting = false;
+    // Per thread: the web host takes numbers on several threads at once,
+    // each on a connection of its own.
+    thread_local bool waiting = false;
     if (database.InTransaction() || waiting)
         return std::nullopt; // one transaction at a time: the caller's is open
     QScopedValueRollback<bool> busy(waiting, true);
@@ -100,35 +102,40 @@ bool IsServedCounter(const QString& counter)
     return isReturnable(counter) || counter == QLatin1String("Solutions");
 }
 
+std::int32_t TakeNextNumber(db::Database& database, const QString& counter)
+{
+    if (!IsServedCounter(counter))
+        return 0;
+    // The first write takes the database's write lock, so the read and
+    // the insert below happen with no other writer in between.
+    // A counter at the top of the long range stays there: the insert
+    // below then fails on the existing key.
+    int changed = database.Execute(
+        QStringLiteral("UPDATE Counters SET LastNumber = LastNumber + 1 "
+                       "WHERE FileName = ? AND LastNumber Is Not Null AND LastNumber < ?"),
+        {counter, qint64(std::numeric_limits<std::int32_t>::max())});
+    if (changed == 0) {
+        // Either no row yet, or a row whose LastNumber is empty.
+        int emptied = database.Execute(
+            QStringLiteral("UPDATE Counters SET LastNumber = 0 "
+                           "WHERE FileName = ? AND LastNumber Is Null"),
+            {counter});
+        if (emptied > 0)
+            return 0;
+        database.Execute(
+            QStringLiteral("INSERT INTO Counters (FileName, LastNumber) VALUES (?, 1)"),
+            {counter});
+        return 1;
+    }
+    auto value = lastNumber(database, counter);
+    return value ? static_cast<std::int32_t>(*value) : 0;
+}
+
 std::int32_t GetNextNumber(db::Database& database, const QString& counter)
 {
     if (!IsServedCounter(counter))
         return 0;
-    auto result = inTransaction(database, [&]() -> std::int32_t {
-        // The first write takes the database's write lock, so the read and
-        // the insert below happen with no other writer in between.
-        // A counter at the top of the long range stays there: the insert
-        // below then fails on the existing key and the result is 0.
-        int changed = database.Execute(
-            QStringLiteral("UPDATE Counters SET LastNumber = LastNumber + 1 "
-                           "WHERE FileName = ? AND LastNumber Is Not Null AND LastNumber < ?"),
-            {counter, qint64(std::numeric_limits<std::int32_t>::max())});
-        if (changed == 0) {
-            // Either no row yet, or a row whose LastNumber is empty.
-            int emptied = database.Execute(
-                QStringLiteral("UPDATE Counters SET LastNumber = 0 "
-                               "WHERE FileName = ? AND LastNumber Is Null"),
-                {counter});
-            if (emptied > 0)
-                return 0;
-            database.Execute(
-                QStringLiteral("INSERT INTO Counters (FileName, LastNumber) VALUES (?, 1)"),
-                {counter});
-            return 1;
-        }
-        auto value = lastNumber(database, counter);
-        return value ? static_cast<std::int32_t>(*value) : 0;
-    });
+    auto result = inTransaction(database, [&]() -> std::int32_t { return TakeNextNumber(database, counter); });
     idle(database);
     return result.value_or(0);
 }

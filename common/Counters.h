@@ -29,6 +29,12 @@ bool IsServedCounter(const QString& counter);
 std::int32_t GetNextNumber(db::Database& database, const QString& counter);
 std::int32_t GetNextNumber(const QString& counter);
 
+// The same within the caller's own open write transaction, so that the
+// number and the record that takes it are committed together (or neither
+// is): throws db::Error as the database does (a busy database included),
+// 0 for a name not served or a row whose LastNumber is empty.
+std::int32_t TakeNextNumber(db::Database& database, const QString& counter);
+
 // Gives number back when no record holds it (column 1 of the row keyed by
 // it is empty; "Items" keys are the six-digit text) and it is still the
 // counter's LastNumber. Returns the new LastNumber, else 0. "Solutions"

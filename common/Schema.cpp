@@ -117,7 +117,10 @@ std::vector<TableDef> makeSharedTables()
                       {PrimaryKey({"Name"})}));
 
     // Requests and what hangs off them.
-    for (const char* name : {"Current_Requests", "Completed_Requests", "Archived_Requests"})
+    // The outstanding requests are also read by the person they are
+    // allocated to (the technician's request list of the web pages).
+    t.push_back(table("Current_Requests", request, {PrimaryKey({"RequestNo"}), Index("Personnel", {"Personnel"})}));
+    for (const char* name : {"Completed_Requests", "Archived_Requests"})
         t.push_back(table(name, request, {PrimaryKey({"RequestNo"})}));
     t.push_back(table("Templates", requestTail(Text("TemplateName", 50), Date("EntryDate")),
                       {PrimaryKey({"TemplateName"})}));

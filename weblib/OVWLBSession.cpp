@@ -16,16 +16,16 @@ const OVWLBSession::CommandRow OVWLBSession::kCommands[] = {
     {"STARTUP", &OVWLBSession::runStartup},
     {"LOGIN", &OVWLBSession::runLogin},
     {"LOGOUT", &OVWLBSession::runLogout},
-    {"SHOW REQUEST", &OVWLBSession::runNotBuilt},
+    {"SHOW REQUEST", &OVWLBSession::runRequestPage},
     {"SORT LIST NOW", &OVWLBSession::runSortList},
     {"SHOW LIST", &OVWLBSession::runSortList},
-    {"SAVE REQUEST", &OVWLBSession::runNotBuilt},
-    {"SAVE ALLOCATION", &OVWLBSession::runNotBuilt},
-    {"SAVE SCHEDULE", &OVWLBSession::runNotBuilt},
-    {"SAVE CLOSE DETAILS", &OVWLBSession::runNotBuilt},
-    {"ALLOCATE", &OVWLBSession::runNotBuilt},
-    {"SCHEDULE", &OVWLBSession::runNotBuilt},
-    {"CLOSE", &OVWLBSession::runNotBuilt},
+    {"SAVE REQUEST", &OVWLBSession::runSaveRequest},
+    {"SAVE ALLOCATION", &OVWLBSession::runSaveRequest},
+    {"SAVE SCHEDULE", &OVWLBSession::runSaveRequest},
+    {"SAVE CLOSE DETAILS", &OVWLBSession::runSaveRequest},
+    {"ALLOCATE", &OVWLBSession::runRequestPage},
+    {"SCHEDULE", &OVWLBSession::runRequestPage},
+    {"CLOSE", &OVWLBSession::runRequestPage},
     {"CLOSE NOW", &OVWLBSession::runNotBuilt},
     {"ACTIVITIES", &OVWLBSession::runNotBuilt},
     {"SHOW ACTIVITY", &OVWLBSession::runNotBuilt},
@@ -35,7 +35,7 @@ const OVWLBSession::CommandRow OVWLBSession::kCommands[] = {
     {"SEARCH INVENTORY", &OVWLBSession::runNotBuilt},
     {"SEARCH INVENTORY NOW", &OVWLBSession::runNotBuilt},
     {"SEARCH SOLUTIONS NOW", &OVWLBSession::runNotBuilt},
-    {"REGISTER NEW REQUEST", &OVWLBSession::runNotBuilt},
+    {"REGISTER NEW REQUEST", &OVWLBSession::runNewRequest},
     {"SHOW ITEM", &OVWLBSession::runNotBuilt},
     {"SHOW CONFIGURATION", &OVWLBSession::runNotBuilt},
 };
@@ -100,6 +100,31 @@ bool OVWLBSession::runLogout(const QString&, CommandParam& p1, CommandParam&)
 bool OVWLBSession::runSortList(const QString&, CommandParam& p1, CommandParam& p2)
 {
     return ShowRequestList(p1.Text(), p2.Text());
+}
+
+bool OVWLBSession::runRequestPage(const QString& word, CommandParam& p1, CommandParam& p2)
+{
+    RequestPage kind = RequestPage::Request;
+    if (word == QLatin1String("ALLOCATE"))
+        kind = RequestPage::Allocate;
+    else if (word == QLatin1String("SCHEDULE"))
+        kind = RequestPage::Schedule;
+    else if (word == QLatin1String("CLOSE"))
+        kind = RequestPage::Close;
+    return ShowRequestPage(kind, p1.Text(), p2.Text());
+}
+
+bool OVWLBSession::runSaveRequest(const QString& word, CommandParam& p1, CommandParam& p2)
+{
+    if (!SaveRequestForm(p1, word))
+        return false;
+    m_success = true;
+    return ShowRequestList(p2.Text(), QString());
+}
+
+bool OVWLBSession::runNewRequest(const QString&, CommandParam& p1, CommandParam&)
+{
+    return ShowNewRequestForm(p1);
 }
 
 bool OVWLBSession::runNotBuilt(const QString& word, CommandParam&, CommandParam&)

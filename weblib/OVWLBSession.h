@@ -5,11 +5,16 @@
 #include "weblib/WebSettings.h"
 
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <cstdint>
+#include <map>
 #include <memory>
 
 namespace db {
+class Database;
 class Recordset;
+struct TableDef;
 }
 
 namespace ovwlb {
@@ -61,6 +66,10 @@ public:
 
     const WebSettings& Settings() const { return m_settings; }
 
+    // The trace of the last save (the statement and the posted fields), for
+    // the host's log; never part of a page.
+    QString Trace() const { return m_trace; }
+
     // Whether Logins holds a row for the user id (letter case ignored, as
     // the table's key compares it). Every write of the library asks first.
     bool HasLoginEntry(const QString& userId);
@@ -74,6 +83,9 @@ private:
     bool runLogin(const QString& word, CommandParam& p1, CommandParam& p2);
     bool runLogout(const QString& word, CommandParam& p1, CommandParam& p2);
     bool runSortList(const QString& word, CommandParam& p1, CommandParam& p2);
+    bool runRequestPage(const QString& word, CommandParam& p1, CommandParam& p2);
+    bool runSaveRequest(const QString& word, CommandParam& p1, CommandParam& p2);
+    bool runNewRequest(const QString& word, CommandParam& p1, CommandParam& p2);
     bool runNotBuilt(const QString& word, CommandParam& p1, CommandParam& p2);
 
     // Login, logout and the login page (WebLogin.cpp).
@@ -85,6 +97,30 @@ private:
 
     // The request list (RequestList.cpp).
     bool ShowRequestList(const QString& person, const QString& sortColumn);
+
+    // The record form and its drop-downs (RecordForm.cpp). FormValues are
+    // values a page shows in place of the row's (a pre-filled time, the
+    // values of a new row), by column name.
+    using FormValues = std::map<QString, QVariant>;
+    QString BuildRecordForm(QString& page, const FormValues& preset = {});
+    QString BuildDropDown(const QString& name, const QString& table, const QString& value);
+
+    // The request, allocate, schedule and close pages (RequestPages.cpp).
+    enum class RequestPage { Request = 0, Allocate = 1, Schedule = 2, Close = 3 };
+    bool ShowRequestPage(RequestPage kind, const QString& requestNo, const QString& person);
+    // A digest of every column of the request's row ("" when there is none):
+    // the page carries it, and a save is refused when the row no longer has it.
+    static QString RowStamp(db::Database& database, std::int32_t requestNo);
+
+    // The new request form (NewRequest.cpp).
+    bool ShowNewRequestForm(const CommandParam& request);
+    QString LookupFieldValue(const QString& table, const QString& key, int position);
+
+    // Saving a request and its audit entry (SaveRequest.cpp).
+    bool SaveRequestForm(const CommandParam& request, const QString& word);
+    static QStringList ListedColumns(const QString& list, const db::TableDef& table);
+    bool SetAuditTrail(db::Database& database, int changeType, std::int32_t requestNo, const QString& user,
+                       const QString& changeText);
 
     // Shared steps (OVWLBSession.cpp).
     // DBPath, or empty after setting the message of a missing setting.
@@ -103,6 +139,11 @@ private:
     // The account's user id as System_Users spells it, found by the password
     // check; the login row and UserId take this spelling.
     QString m_accountUserId;
+    QString m_trace;
 };
+
+// A request number as posted or passed: a whole 32-bit number, blanks
+// around it allowed. False for anything else.
+bool ParseRequestNumber(const QString& text, std::int32_t& number);
 
 } // namespace ovwlb

@@ -64,6 +64,7 @@ bool OVWLBSession::ShowRequestList(const QString& person, const QString& sortCol
     const QString columns = m_settings.ReadFieldList(QStringLiteral("RequestList"));
 
     QString page;
+    page.reserve(32 * 1024);
     int count = 0;
     try {
         auto database = OpenStep(dbPath);

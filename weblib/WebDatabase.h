@@ -10,10 +10,11 @@ class Error;
 
 namespace ovwlb {
 
-// One database step of the library: a connection of its own to the shared
-// database file that DBPath names, made for the step and closed with the
-// last record set that holds it. Throws db::Error; a missing file or an
-// empty path fails (the file is never created).
+// The connection for one database step of the library to the shared
+// database file that DBPath names: the calling thread's own, kept open
+// between steps (see WebDatabase.cpp). Throws db::Error; a missing file or
+// an empty path fails (the file is never created). Callers must not leave
+// a transaction open on it.
 std::shared_ptr<db::Database> OpenStep(const QString& dbPath);
 
 // What a database failure adds to a message: " (" + this + ")."

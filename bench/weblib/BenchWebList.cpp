@@ -144,9 +144,16 @@ int main(int argc, char** argv)
     {
         sqlite3* raw = nullptr;
         sqlite3_open_v2(dbFile.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+        // The layer's text order, so that the statement reads the index.
+        sqlite3_enable_load_extension(raw, 1);
+        char* error = nullptr;
+        if (sqlite3_load_extension(raw, ORVANE_JETTEXT_PATH, nullptr, &error) != SQLITE_OK) {
+            std::fprintf(stderr, "cannot load the text order: %s\n", error ? error : "?");
+            return 1;
+        }
         sqlite3_stmt* s = nullptr;
         const std::string sql = std::string("SELECT ") + kColumns
-            + " FROM Current_Requests WHERE Personnel = ? COLLATE NOCASE ORDER BY RequestNo";
+            + " FROM Current_Requests WHERE Personnel = ? ORDER BY RequestNo";
         sqlite3_prepare_v2(raw, sql.c_str(), -1, &s, nullptr);
         std::vector<double> ms;
         const auto t0 = Clock::now();
@@ -206,6 +213,7 @@ int main(int argc, char** argv)
         clients.emplace_back([&, c] {
             httplib::Client client("127.0.0.1", port);
             client.set_keep_alive(true);
+            client.set_tcp_nodelay(true);
             const std::string body = "sortrequests=Priority&OVWLBCommand=Sort+List+Now&OVWLBToken=" + logins[c].token;
             for (int i = 0; i < perClient; ++i) {
                 const auto a = Clock::now();

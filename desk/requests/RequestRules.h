@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/AuditTrail.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -10,9 +12,9 @@ class Database;
 namespace orvane {
 
 // The rules of recording a service request, as plain functions: the answer
-// of the request window's validate step, the audit entry a saved change
-// records, and the audit texts. The request window, and every other program
-// that writes audit rows, call these.
+// of the request window's validate step and the audit entry a saved change
+// records. The audit texts and rows themselves are in common/AuditTrail.h,
+// which the programs without windows (the web library) share.
 
 // What the validate step is told.
 struct RequestChangeInput {
@@ -46,32 +48,5 @@ struct ChangedBoxes {
 // The change type a saved change records: the first that holds of
 // 1 Allocated, 2 Prioritized, 3 Scheduled, 5 Closed, else 4 Updated.
 int ChooseAuditChange(const ChangedBoxes& changed);
-
-// The request as the window shows it, for the details texts.
-struct RequestScreen {
-    QString Priority;
-    QString WorkGroup;
-    QString Personnel;
-    QString Allocated;
-    QString Scheduled;
-    QString EscalationId;
-    QString ResolutionCode;
-    QString Resolution;
-    QString Completed;
-    QString UserId;
-    QString ChangedValues;      // the "Updated" list: "Field: value; " ...
-};
-
-// The action word of a change type 0..8; "" for any other value.
-QString AuditAction(int changeType);
-// The details text of a change type, as the audit trail keeps it (at most
-// the 255 characters the column holds); "" for an unknown type.
-QString AuditDetails(int changeType, const RequestScreen& screen);
-inline constexpr int kAuditDetailsLength = 255;
-
-// Appends one audit row; nothing is stored when details is empty. False
-// when nothing was stored. Never reports anything.
-bool WriteAuditRow(db::Database& database, qint32 requestNo, const QString& user, const QString& action,
-                   const QString& details);
 
 } // namespace orvane

@@ -49,6 +49,9 @@ Server::Server(Handler handler, int threads) : m_impl(std::make_unique<Impl>())
     // The pages post small forms; anything larger is refused unread.
     m_impl->server.set_payload_max_length(1 << 20);
     m_impl->server.set_keep_alive_max_count(1000);
+    // A page goes out in several writes: without this the peer's delayed
+    // acknowledgement holds each answer back for tens of milliseconds.
+    m_impl->server.set_tcp_nodelay(true);
     auto run = [this](const httplib::Request& in, httplib::Response& out) { serve(m_impl->handler, in, out); };
     m_impl->server.Get(".*", run);
     m_impl->server.Post(".*", run);

@@ -260,6 +260,8 @@ http::Response WebHost::run(HostSession session, Command command, bool newCookie
     CommandParam p2 = command.p2;
     const bool ok = library.RunCommand(word, p1, p2);
     const QString who = session.userId.isEmpty() ? QStringLiteral("-") : session.userId;
+    if (!library.Trace().isEmpty())
+        Log(QStringLiteral("%1 by %2: %3").arg(word, who, library.Trace()));
 
     if (!ok) {
         const QString detail = library.ErrorDescription();

@@ -91,8 +91,11 @@ async function visit(label, viewport, mobile) {
     await shot('4-sorted');
   });
 
+  await requestPages(page, label, shot, heading);
+
   await step(`${label}: an error page keeps the way back`, async () => {
     // A button the library does not know, as a stale page might post.
+    const sortedBy = await page.locator('select[name=sortrequests]').inputValue();
     await page.evaluate(() => {
       const b = document.createElement('input');
       b.type = 'submit'; b.name = 'OVWLBCommand'; b.value = 'Fly <away>'; b.id = 'fly';
@@ -103,7 +106,7 @@ async function visit(label, viewport, mobile) {
     await shot('5-error');
     await page.click('input[name=OVWLBBack]');
     assert.equal(await heading(), 'Outstanding Service Issues for: Alex Morgan');
-    assert.equal(await page.locator('select[name=sortrequests]').inputValue(), 'Priority');
+    assert.equal(await page.locator('select[name=sortrequests]').inputValue(), sortedBy);
   });
 
   await step(`${label}: logout removes the login row and shows the login page`, async () => {
@@ -124,6 +127,73 @@ async function visit(label, viewport, mobile) {
     assert.equal(await heading(), 'Orvane Velmora');
   });
   await context.close();
+}
+
+// Another code of a drop-down than the one it shows.
+async function otherOption(page, name) {
+  const current = await page.locator(`select[name="${name}"]`).inputValue();
+  const values = await page.$$eval(`select[name="${name}"] option`, (o) => o.map((x) => x.value));
+  return values.find((v) => v.trim() !== '' && v !== current);
+}
+
+async function requestPages(page, label, shot, heading) {
+  let number = 0;
+  await step(`${label}: a request opens from its button, every column in its box`, async () => {
+    await page.click('input[value="Sort List Now"]');
+    number = (await requestNumbers(page))[0];
+    await page.click(`table[cellpadding="2"] input[value="${number}"]`);
+    assert.equal(await heading(), `Service Request ${number}`);
+    assert.equal(await page.locator('input[name=requestno]').inputValue(), String(number));
+    assert.equal(await page.locator('textarea[name=Notes]').count(), 1);
+    await shot('7-request');
+  });
+
+  await step(`${label}: Save Request stores Priority and Location and an Updated entry`, async () => {
+    const priority = await otherOption(page, 'Priority');
+    const location = await otherOption(page, 'Location');
+    await page.selectOption('select[name=Priority]', priority);
+    await page.selectOption('select[name=Location]', location);
+    await page.fill('textarea[name=Notes]', `Checked on site (${label})\nSecond line`);
+    await page.click('input[value="Save Request"]');
+    assert.equal(await heading(), 'Outstanding Service Issues for: Alex Morgan');
+    const [row] = query(`SELECT Priority, Location, Notes FROM Current_Requests WHERE RequestNo = ${number}`);
+    assert.deepEqual(row, [priority, location, `Checked on site (${label})\\r\\nSecond line`]);
+    const [entry] = query(`SELECT AuditAction, AuditDetails, AuditUser FROM Request_AuditTrail WHERE RequestNo = ${number} ORDER BY AuditTime DESC`);
+    assert.equal(entry[0], 'Updated');
+    assert.ok(entry[1].startsWith(`Priority:${priority}; Location:${location}; `), entry[1]);
+    assert.equal(entry[2], 'amorgan');
+  });
+
+  await step(`${label}: Allocate offers the time now and Save Allocation writes Allocated`, async () => {
+    await page.click(`table[cellpadding="2"] input[value="${number}"]`);
+    await page.click('input[value=Allocate]');
+    assert.equal(await heading(), `Allocate Service Request ${number}`);
+    assert.match(await page.locator('input[name=Allocated]').inputValue(), /^\d+\/\d+\/\d{4} \d+:\d\d:\d\d [AP]M$/);
+    await shot('8-allocate');
+    await page.click('input[value="Save Allocation"]');
+    assert.equal(await heading(), 'Outstanding Service Issues for: Alex Morgan');
+    const [entry] = query(`SELECT AuditAction, AuditDetails FROM Request_AuditTrail WHERE RequestNo = ${number} ORDER BY AuditTime DESC`);
+    assert.equal(entry[0], 'Allocated');
+    assert.ok(entry[1].startsWith('Allocated to: '), entry[1]);
+  });
+
+  await step(`${label}: a new request takes the counter's next number and is Logged`, async () => {
+    const [[last]] = query("SELECT LastNumber FROM Counters WHERE FileName = 'Current_Requests'");
+    await page.click('input[value="Register New Request"]');
+    assert.equal(await heading(), 'Register New Service Request');
+    assert.equal(await page.locator('input[name=UserId]').inputValue(), 'amorgan');
+    await page.fill('textarea[name=Description]', `Projector in room 2 flickers (${label})`);
+    await shot('9-new-request');
+    await page.click('input[value="Save Request"]');
+    assert.equal(await heading(), 'Outstanding Service Issues for: Alex Morgan');
+    const expected = Number(last) + 1;
+    const [[now]] = query("SELECT LastNumber FROM Counters WHERE FileName = 'Current_Requests'");
+    assert.equal(Number(now), expected);
+    const [row] = query(`SELECT Description, UserId FROM Current_Requests WHERE RequestNo = ${expected}`);
+    assert.deepEqual(row, [`Projector in room 2 flickers (${label})`, 'amorgan']);
+    const [entry] = query(`SELECT AuditAction FROM Request_AuditTrail WHERE RequestNo = ${expected}`);
+    assert.deepEqual(entry, ['Logged']);
+  });
 }
 
 async function requestNumbers(page) {

@@ -6,7 +6,8 @@
 //                             by nobody: the test knows it) and DIR/OVWLB.INI
 //   wlbseed logins DIR USER   the number of Logins rows of USER
 //   wlbseed query DIR SQL     the rows of a SELECT, one a line, columns
-//                             separated by "|" (Jet's text forms)
+//                             separated by "|" (Jet's text forms, CR and
+//                             LF written \r and \n)
 
 #include "common/PasswordHash.h"
 #include "common/SampleData.h"
@@ -39,7 +40,11 @@ int create(const QString& dir)
     QFile ini(dir + QStringLiteral("/OVWLB.INI"));
     if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return 1;
-    ini.write(QStringLiteral("[Settings]\nDBPath=%1\nRequestList=RequestNo, Requested, Priority, Status, Description\n")
+    ini.write(QStringLiteral("[Settings]\nDBPath=%1\nRequestList=RequestNo, Requested, Priority, Status, Description\n"
+                             "AllocateRequest=RequestNo, Requested, Priority, Description, Allocated, WorkGroup, Personnel, "
+                             "AllocateNotes\n"
+                             "ScheduleRequest=RequestNo, Requested, Priority, Description, Scheduled, EscalationId, ScheduleNotes\n"
+                             "CloseRequest=RequestNo, Requested, Description, Completed, ResolutionCode, Resolution\n")
                   .arg(database->Name())
                   .toUtf8());
     return 0;
@@ -60,7 +65,7 @@ int query(const QString& dir, const QString& sql)
     for (; !rs->AtEOF(); rs->MoveNext()) {
         QStringList cells;
         for (int i = 0; i < rs->FieldCount(); ++i)
-            cells << rs->Text(i);
+            cells << rs->Text(i).replace(QLatin1Char('\r'), QStringLiteral("\\r")).replace(QLatin1Char('\n'), QStringLiteral("\\n"));
         std::printf("%s\n", cells.join(QLatin1Char('|')).toUtf8().constData());
     }
     return 0;

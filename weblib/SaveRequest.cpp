@@ -1,0 +1,331 @@
+#include "weblib/OVWLBSession.h"
+
+#include "weblib/WebDatabase.h"
+
+#include "common/AuditTrail.h"
+#include "common/Counters.h"
+#include "db/Database.h"
+#include "db/JetValue.h"
+#include "db/Recordset.h"
+
+#include <QLocale>
+#include <optional>
+
+namespace ovwlb {
+
+namespace {
+
+// The column list key of the page that sends a save word.
+const char* pageListKey(const QString& word)
+{
+    if (word == QLatin1String("SAVE ALLOCATION"))
+        return "AllocateRequest";
+    if (word == QLatin1String("SAVE SCHEDULE"))
+        return "ScheduleRequest";
+    if (word == QLatin1String("SAVE CLOSE DETAILS"))
+        return "CloseRequest";
+    return "DisplayRequest";
+}
+
+bool isNumber(db::FieldType type)
+{
+    switch (type) {
+    case db::FieldType::Byte:
+    case db::FieldType::Integer:
+    case db::FieldType::Long:
+    case db::FieldType::Currency:
+    case db::FieldType::Single:
+    case db::FieldType::Double:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString withoutLeadingBlanks(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i) == QLatin1Char(' '))
+        ++i;
+    return text.mid(i);
+}
+
+QString generalDate(const QVariant& value)
+{
+    return value.isNull() ? QString() : db::jet::Format(value, QStringLiteral("General Date"));
+}
+
+} // namespace
+
+QStringList OVWLBSession::ListedColumns(const QString& list, const db::TableDef& table)
+{
+    QStringList names;
+    if (list.trimmed() == QLatin1String("*")) {
+        for (const auto& f : table.fields)
+            names << f.name;
+        return names;
+    }
+    int depth = 0;
+    qsizetype start = 0;
+    auto take = [&](qsizetype end) {
+        QString name = list.mid(start, end - start).trimmed();
+        if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
+            name = name.mid(1, name.size() - 2);
+        if (!name.isEmpty())
+            names << name;
+    };
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QChar c = list.at(i);
+        if (c == QLatin1Char('['))
+            ++depth;
+        else if (c == QLatin1Char(']'))
+            --depth;
+        else if (c == QLatin1Char(',') && depth == 0) {
+            take(i);
+            start = i + 1;
+        }
+    }
+    take(list.size());
+    return names;
+}
+
+bool OVWLBSession::SaveRequestForm(const CommandParam& request, const QString& word)
+{
+    const RequestObject* form = request.Request();
+    if (!form) {
+        m_errorDescription = QStringLiteral("Unable to process request object submitted by ASP form.");
+        return false;
+    }
+    const QString dbPath = RequiredDbPath();
+    if (dbPath.isEmpty())
+        return false;
+    m_errorDescription.clear();
+
+    std::int32_t requestNo = 0;
+    if (!ParseRequestNumber(form->Form(QStringLiteral("RequestNo")), requestNo))
+        requestNo = 0;
+    const QString user = form->Form(QStringLiteral("OVWLBCurrentUser"));
+    const QString person = form->Form(QStringLiteral("OVWLBCurrentPerson"));
+    if (!HasLoginEntry(user)) {
+        m_errorDescription = QStringLiteral("Unable to update current request.  There is no login entry for the current user."
+                                            "<br><br>Re-enter your login details and retry the transaction.");
+        return false;
+    }
+
+    const QString statement = QStringLiteral("SELECT * FROM [Current_Requests] WHERE RequestNo=") + QString::number(requestNo);
+    m_errorDescription = QStringLiteral("strQuery: ") + statement + QStringLiteral("<br>");
+    const QString number = QString::number(requestNo);
+
+    std::shared_ptr<db::Database> database;
+    std::optional<db::Transaction> tx;
+    std::unique_ptr<db::Recordset> stored;
+    std::shared_ptr<const db::TableDef> def;
+    try {
+        database = OpenStep(dbPath);
+        def = database->SharedDef(QStringLiteral("Current_Requests"));
+        // The write lock from here to the commit: the row checked is the row
+        // written, whoever else writes to the database.
+        tx.emplace(*database);
+        stored = database->OpenRecordset(QStringLiteral("SELECT * FROM Current_Requests WHERE RequestNo = ?"),
+                                         db::RecordsetType::Snapshot, {requestNo});
+    } catch (const db::Error& e) {
+        m_trace = m_errorDescription;
+        m_errorDescription = QStringLiteral("An error occurred while trying to open Current_Requests table in database ") + dbPath
+            + QStringLiteral(" (") + ErrorText(e) + QStringLiteral(").");
+        return false;
+    }
+
+    const bool isNew = stored->AtEOF();
+    if (isNew && requestNo != 0) {
+        m_trace = m_errorDescription;
+        m_errorDescription = QStringLiteral("Unable to update current request.  Request ") + number
+            + QStringLiteral(" is no longer an outstanding request.<br><br>Show the request list again to see your current requests.");
+        return false;
+    }
+    if (!isNew) {
+        if (stored->Text(QStringLiteral("Personnel")).compare(person, Qt::CaseInsensitive) != 0 || person.isEmpty()) {
+            m_trace = m_errorDescription;
+            m_errorDescription = QStringLiteral("Unable to update current request.  Request ") + number
+                + QStringLiteral(" is no longer allocated to you.<br><br>Show the request list again to see your current requests.");
+            return false;
+        }
+        if (form->Form(QStringLiteral("OVWLBRowStamp")) != RowStamp(*database, requestNo)) {
+            m_trace = m_errorDescription;
+            m_errorDescription = QStringLiteral("Unable to update current request.  Request ") + number
+                + QStringLiteral(" has been changed by another user since this page was shown, and nothing was saved."
+                                 "<br><br>Show the request again and repeat your changes.");
+            return false;
+        }
+    } else {
+        m_errorDescription += QStringLiteral("<br>AddNew<br>");
+    }
+
+    // Only what the page shows may be written: the columns of its list,
+    // never the key or the time of logging.
+    const QStringList listed = ListedColumns(m_settings.ReadFieldList(QString::fromLatin1(pageListKey(word))), *def);
+    auto fieldOf = [&](const QString& name) -> const db::FieldDef* {
+        if (name.compare(QLatin1String("RequestNo"), Qt::CaseInsensitive) == 0
+            || name.compare(QLatin1String("Requested"), Qt::CaseInsensitive) == 0)
+            return nullptr;
+        bool shown = false;
+        for (const QString& l : listed)
+            shown = shown || l.compare(name, Qt::CaseInsensitive) == 0;
+        if (!shown)
+            return nullptr;
+        for (const auto& f : def->fields)
+            if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &f;
+        return nullptr;
+    };
+
+    std::vector<std::pair<QString, QVariant>> writes;   // column (table's spelling), value
+    QString changes;
+    bool failed = false;
+    for (const QString& name : form->Names()) {
+        if (name.startsWith(QLatin1String("OVWLB")))
+            continue;
+        const QString posted = form->Form(name);
+        m_errorDescription += name + QLatin1Char('=') + posted + QLatin1Char(',');
+        const db::FieldDef* field = fieldOf(name);
+        if (!field || field->type == db::FieldType::Boolean)
+            continue;   // not on the page, or a check box (below)
+        const QVariant old = isNew ? QVariant() : stored->Value(field->name);
+        if (field->type == db::FieldType::Date) {
+            if (posted.isEmpty()) {
+                writes.emplace_back(field->name, QVariant());
+                continue;
+            }
+            const auto date = db::jet::ParseDate(posted);
+            if (!date) {
+                failed = true;
+                continue;
+            }
+            if (!old.isNull() && old.toDateTime() != *date)
+                changes += field->name + QLatin1Char(':') + posted + QLatin1Char('|');
+            writes.emplace_back(field->name, *date);
+            continue;
+        }
+        const QString value = withoutLeadingBlanks(posted);
+        if (isNumber(field->type)) {
+            // An empty box stores Null; anything else must read as a number.
+            if (value.trimmed().isEmpty()) {
+                writes.emplace_back(field->name, QVariant());
+                if (!old.isNull())
+                    changes += field->name + QLatin1Char(':') + QLatin1Char('|');
+                continue;
+            }
+            bool ok = false;
+            const double n = QLocale::c().toDouble(value.trimmed(), &ok);
+            if (!ok) {
+                failed = true;
+                continue;
+            }
+            if (!old.isNull() && old.toDouble() != n)
+                changes += field->name + QLatin1Char(':') + value + QLatin1Char('|');
+            writes.emplace_back(field->name, n);
+            continue;
+        }
+        if ((field->type == db::FieldType::Text && value.size() > field->size) || field->type == db::FieldType::Binary
+            || field->type == db::FieldType::LongBinary) {
+            failed = true;
+            continue;
+        }
+        const QString before = old.isNull() ? QString() : stored->Text(field->name);
+        if (!before.isEmpty() && before != value)
+            changes += field->name + QLatin1Char(':') + value + QLatin1Char('|');
+        // A blank drop-down or an emptied box leaves the column empty (Null).
+        writes.emplace_back(field->name, value.isEmpty() ? QVariant() : QVariant(value));
+    }
+    m_errorDescription.chop(1);
+    // The page's check boxes: an unticked box posts nothing.
+    for (const QString& name : listed) {
+        const db::FieldDef* field = fieldOf(name);
+        if (field && field->type == db::FieldType::Boolean)
+            writes.emplace_back(field->name, qint64(form->Form(field->name).isEmpty() ? 0 : -1));
+    }
+    m_trace = m_errorDescription;
+    if (failed) {
+        m_errorDescription = QStringLiteral("An error occurred whilst trying to update fields for the current request (")
+            + m_errorDescription + QStringLiteral(").");
+        return false;
+    }
+
+    try {
+        stored.reset();
+        if (isNew) {
+            // The number, the row and its audit entry are committed together.
+            requestNo = orvane::TakeNextNumber(*database, QStringLiteral("Current_Requests"));
+            if (requestNo <= 0)
+                throw db::Error(db::err::Other, QStringLiteral("No request number could be drawn from the counter Current_Requests."));
+            QString columns = QStringLiteral("[RequestNo], [Requested]");
+            QString marks = QStringLiteral("?, ?");
+            QVariantList values{requestNo, db::jet::Now()};
+            for (const auto& [column, value] : writes) {
+                columns += QStringLiteral(", [") + column + QLatin1Char(']');
+                marks += QStringLiteral(", ?");
+                values << value;
+            }
+            database->Execute(QStringLiteral("INSERT INTO Current_Requests (") + columns + QStringLiteral(") VALUES (") + marks
+                                  + QLatin1Char(')'),
+                              values);
+        } else if (!writes.empty()) {
+            QString set;
+            QVariantList values;
+            for (const auto& [column, value] : writes) {
+                set += (set.isEmpty() ? QStringLiteral("[") : QStringLiteral(", [")) + column + QStringLiteral("] = ?");
+                values << value;
+            }
+            values << requestNo;
+            database->Execute(QStringLiteral("UPDATE Current_Requests SET ") + set + QStringLiteral(" WHERE RequestNo = ?"), values);
+        }
+        int changeType = -1;
+        QString changeText;
+        if (isNew)
+            changeType = 0;
+        else if (word == QLatin1String("SAVE REQUEST") || word == QLatin1String("SAVE CLOSE DETAILS")) {
+            changeType = 4;
+            changeText = changes;
+        } else if (word == QLatin1String("SAVE ALLOCATION"))
+            changeType = 1;
+        else if (word == QLatin1String("SAVE SCHEDULE"))
+            changeType = 3;
+        if (changeType >= 0)
+            SetAuditTrail(*database, changeType, requestNo, user, changeText);
+        tx->Commit();
+    } catch (const db::Error& e) {
+        m_errorDescription = QStringLiteral("An error occurred whilst trying to save the current request (") + ErrorText(e)
+            + QStringLiteral(").");
+        return false;
+    }
+    return true;
+}
+
+bool OVWLBSession::SetAuditTrail(db::Database& database, int changeType, std::int32_t requestNo, const QString& user,
+                                 const QString& changeText)
+{
+    try {
+        auto row = database.OpenRecordset(QStringLiteral("SELECT * FROM Current_Requests WHERE RequestNo = ?"),
+                                          db::RecordsetType::Snapshot, {requestNo});
+        if (row->AtEOF())
+            return true;
+        orvane::RequestScreen screen;
+        screen.Priority = row->Text(QStringLiteral("Priority"));
+        screen.WorkGroup = row->Text(QStringLiteral("WorkGroup"));
+        screen.Personnel = row->Text(QStringLiteral("Personnel"));
+        screen.Allocated = generalDate(row->Value(QStringLiteral("Allocated")));
+        screen.Scheduled = generalDate(row->Value(QStringLiteral("Scheduled")));
+        screen.EscalationId = row->Text(QStringLiteral("EscalationId"));
+        screen.ResolutionCode = row->Text(QStringLiteral("ResolutionCode"));
+        screen.Resolution = row->Text(QStringLiteral("Resolution"));
+        screen.Completed = generalDate(row->Value(QStringLiteral("Completed")));
+        screen.UserId = row->Text(QStringLiteral("UserId"));
+        screen.ChangedValues = QString(changeText).replace(QLatin1Char('|'), QStringLiteral("; "));
+        orvane::WriteAuditRow(database, requestNo, user, orvane::AuditAction(changeType),
+                              orvane::AuditDetails(changeType, screen));
+    } catch (const db::Error&) {
+        // The audit entry never changes the save's result.
+    }
+    return true;
+}
+
+} // namespace ovwlb
