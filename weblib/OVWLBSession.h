@@ -4,7 +4,9 @@
 #include "weblib/RequestObject.h"
 #include "weblib/WebSettings.h"
 
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QStringList>
 #include <QVariant>
 #include <cstdint>
@@ -74,6 +76,10 @@ public:
     // the table's key compares it). Every write of the library asks first.
     bool HasLoginEntry(const QString& userId);
 
+    // Business hours between two date-times in the working day that
+    // OVWLB.INI sets (StartOfDay, EndofDay, IncludeWeekends), read afresh.
+    double ElapsedBusinessHours(const QDateTime& start, const QDateTime& end) const;
+
 private:
     struct CommandRow;
     static const CommandRow kCommands[];
@@ -87,6 +93,10 @@ private:
     bool runSaveRequest(const QString& word, CommandParam& p1, CommandParam& p2);
     bool runNewRequest(const QString& word, CommandParam& p1, CommandParam& p2);
     bool runNotBuilt(const QString& word, CommandParam& p1, CommandParam& p2);
+    bool runActivities(const QString& word, CommandParam& p1, CommandParam& p2);
+    bool runItemPages(const QString& word, CommandParam& p1, CommandParam& p2);
+    bool runCloseNow(const QString& word, CommandParam& p1, CommandParam& p2);
+    bool runSearch(const QString& word, CommandParam& p1, CommandParam& p2);
 
     // Login, logout and the login page (WebLogin.cpp).
     bool ShowLoginPage(const QString& userId);
@@ -122,6 +132,30 @@ private:
     bool SetAuditTrail(db::Database& database, int changeType, std::int32_t requestNo, const QString& user,
                        const QString& changeText);
 
+    // The activity list, the activity pages and their saves (Activities.cpp).
+    bool ShowActivityList(const QString& requestNo);
+    bool ShowActivity(const CommandParam& request, const QString& actNo);
+    bool AddActivity(const QString& requestNo, const QString& person);
+    bool SaveActivityForm(const CommandParam& request);
+
+    // The item and configuration pages (ItemPages.cpp).
+    bool ShowItem(const QString& itemId);
+    bool ShowConfiguration(const CommandParam& request);
+
+    // Closing a request and the survey rule (CloseRequest.cpp).
+    bool CloseRequestNow(const CommandParam& request);
+    bool GetSurveyRequired(db::Database& database);
+    bool IsSurveyCompleted(db::Database& database, std::int32_t requestNo);
+    // Sets HoursWorked, RequestCost, LeadTime and DownTime of the row being
+    // added to rs from its copied columns and the request's activities,
+    // read on database (RequestTimes.cpp). Leaves a trace in [Debug].
+    bool CalculateRequestTimes(db::Database& database, db::Recordset& rs);
+    bool SetRequestTimes(db::Recordset& rs);
+
+    // The solution and inventory search (Search.cpp).
+    bool ShowSearchForm(const QString& word);
+    bool ShowSearchResults(const CommandParam& request, bool inventory);
+
     // Shared steps (OVWLBSession.cpp).
     // DBPath, or empty after setting the message of a missing setting.
     QString RequiredDbPath();
@@ -145,5 +179,15 @@ private:
 // A request number as posted or passed: a whole 32-bit number, blanks
 // around it allowed. False for anything else.
 bool ParseRequestNumber(const QString& text, std::int32_t& number);
+
+// One criterion of a search form: the operator a typed value asks for and
+// the text compared (bound, never placed into the statement).
+struct SearchCriterion {
+    QString op;      // ">=", "<=", "<>", "=" or "Like"
+    QString value;
+};
+OVWLB_EXPORT SearchCriterion ParseSearchCriterion(const QString& typed);
+// The criteria field names of a search list, as written between commas.
+OVWLB_EXPORT QStringList SearchFieldNames(const QString& list);
 
 } // namespace ovwlb
