@@ -6,7 +6,6 @@
 #include "db/Database.h"
 #include "db/Recordset.h"
 
-#include <QDebug>
 
 namespace ovwlb {
 
@@ -158,7 +157,7 @@ bool OVWLBSession::ShowSearchResults(const CommandParam& request, bool inventory
         query = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + table + clause
             + (inventory ? QStringLiteral(" ORDER BY ItemId") : QStringLiteral(" ORDER BY SolutionId DESC"));
         // The statement goes to the server's log, never into the page.
-        qInfo().noquote() << "ovwlb search:" << query;
+        m_trace = QStringLiteral("strQuery: ") + query;
         m_currentRS = database->OpenRecordset(query, db::RecordsetType::Snapshot, values);
         db::Recordset& rs = *m_currentRS;
         const int fieldCount = rs.FieldCount();
@@ -197,7 +196,7 @@ bool OVWLBSession::ShowSearchResults(const CommandParam& request, bool inventory
     } catch (const db::Error& e) {
         m_currentRS.reset();
         if (!query.isEmpty())
-            qInfo().noquote() << "ovwlb search failed:" << query;
+            m_trace = QStringLiteral("strQuery: ") + query;
         m_errorDescription = failureText + ErrorText(e) + QStringLiteral(").");
         return false;
     }

@@ -4,6 +4,7 @@
 import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
 import assert from 'node:assert/strict';
+import { workPages } from './workPages.mjs';
 
 const url = process.argv[2];
 const { CHROMIUM, WLBSEED, DATA, SHOTS } = process.env;
@@ -15,6 +16,10 @@ let failed = 0;
 function query(sql) {
   const out = execFileSync(WLBSEED, ['query', DATA, sql]).toString();
   return out.split('\n').filter((line) => line.length > 0).map((line) => line.split('|'));
+}
+
+function exec(sql) {
+  execFileSync(WLBSEED, ['exec', DATA, sql]);
 }
 
 function logins(user) {
@@ -92,6 +97,7 @@ async function visit(label, viewport, mobile) {
   });
 
   await requestPages(page, label, shot, heading);
+  await workPages({ page, label, shot, heading, step, query, exec });
 
   await step(`${label}: an error page keeps the way back`, async () => {
     // A button the library does not know, as a stale page might post.

@@ -5,6 +5,8 @@
 //                             technician account amorgan (password printed
 //                             by nobody: the test knows it) and DIR/OVWLB.INI
 //   wlbseed logins DIR USER   the number of Logins rows of USER
+//   wlbseed exec DIR SQL      runs one statement (a step that changes the
+//                             database behind the pages' back)
 //   wlbseed query DIR SQL     the rows of a SELECT, one a line, columns
 //                             separated by "|" (Jet's text forms, CR and
 //                             LF written \r and \n)
@@ -19,6 +21,7 @@
 #include <QFile>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 
 namespace {
 
@@ -37,6 +40,23 @@ int create(const QString& dir)
     database->Execute(QStringLiteral("INSERT INTO System_Users (UserId, UserPassword, UserName, TablesAccess) VALUES (?, ?, ?, 0)"),
                       {QStringLiteral("amorgan"), orvane::HashPassword(QString::fromLatin1(kPassword)),
                        QStringLiteral("Alex Morgan")});
+    // Known solutions and an item with a blank in its id and sub-items,
+    // for the searches and the item pages.
+    const std::tuple<int, const char*, const char*> solutions[] = {
+        {9001, "HW", "Printer jams on tray 2: clear the paper path"},
+        {9002, "SW", "Printer driver missing after the update"},
+        {9003, "NET", "No network after a desk move"},
+        {9004, "SW", "O'Brien's mail profile will not open"},
+    };
+    for (const auto& [id, system, description] : solutions)
+        database->Execute(QStringLiteral("INSERT INTO Solutions (SolutionId, System, Description) VALUES (?, ?, ?)"),
+                          {id, QString::fromLatin1(system), QString::fromLatin1(description)});
+    database->Execute(QStringLiteral("INSERT INTO Items (ItemId, Description, Department, Location) "
+                                     "VALUES ('WEB PC 7', 'Field engineer''s PC', 'FIN', 'HQ')"));
+    database->Execute(QStringLiteral("INSERT INTO Item_Configuration (ItemId, SubItemNo, SubItemId, ModelNo, Description) "
+                                     "VALUES ('WEB PC 7', 1, 'MON-22', 'P2219', 'Monitor')"));
+    database->Execute(QStringLiteral("INSERT INTO Item_Configuration (ItemId, SubItemNo, SubItemId, ModelNo, Description) "
+                                     "VALUES ('WEB PC 7', 2, 'KB-01', 'K120', 'Keyboard')"));
     QFile ini(dir + QStringLiteral("/OVWLB.INI"));
     if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return 1;
@@ -44,7 +64,15 @@ int create(const QString& dir)
                              "AllocateRequest=RequestNo, Requested, Priority, Description, Allocated, WorkGroup, Personnel, "
                              "AllocateNotes\n"
                              "ScheduleRequest=RequestNo, Requested, Priority, Description, Scheduled, EscalationId, ScheduleNotes\n"
-                             "CloseRequest=RequestNo, Requested, Description, Completed, ResolutionCode, Resolution\n")
+                             "CloseRequest=RequestNo, Requested, Description, Completed, ResolutionCode, Resolution\n"
+                             "ActivityList=ActNo, [Date/Time], Personnel, Duration, ChargeRate, Description\n"
+                             "DisplayActivity=RequestNo, ActNo, [Date/Time], WorkGroup, Personnel, Duration, ChargeRate, Description\n"
+                             "SearchSolutions=Description,System,RequestType\n"
+                             "SolutionsList=SolutionId, System, RequestType, Description\n"
+                             "SearchInventory=ItemId,Department,Location,Description\n"
+                             "InventoryList=ItemId, ProductCode, Department, Location, Description\n"
+                             "DisplayItem=ItemId, Description, ProductCode, Department, Location, Personnel, Installed\n"
+                             "ConfigList=SubItemNo, SubItemId, Product, ModelNo, Description\n")
                   .arg(database->Name())
                   .toUtf8());
     return 0;
@@ -80,12 +108,17 @@ int main(int argc, char** argv)
             return create(QString::fromLocal8Bit(argv[2]));
         if (argc == 4 && !std::strcmp(argv[1], "query"))
             return query(QString::fromLocal8Bit(argv[2]), QString::fromUtf8(argv[3]));
+        if (argc == 4 && !std::strcmp(argv[1], "exec")) {
+            auto database = db::Database::Open(QString::fromLocal8Bit(argv[2]) + QStringLiteral("/orvane3.mdb"));
+            database->Execute(QString::fromUtf8(argv[3]));
+            return 0;
+        }
         if (argc == 4 && !std::strcmp(argv[1], "logins"))
             return logins(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     } catch (const db::Error& e) {
         std::fprintf(stderr, "wlbseed: %s\n", qPrintable(e.message()));
         return 1;
     }
-    std::fprintf(stderr, "usage: wlbseed create DIR | wlbseed logins DIR USER | wlbseed query DIR SQL\n");
+    std::fprintf(stderr, "usage: wlbseed create DIR | wlbseed logins DIR USER | wlbseed query DIR SQL | wlbseed exec DIR SQL\n");
     return 2;
 }
