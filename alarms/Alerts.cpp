@@ -43,18 +43,6 @@ void FillAlertRequest(const db::Recordset& rs, int first, AlertRequest& out)
     out.escalationId = rs.Text(first + 7);
 }
 
-bool ReadAlertRequest(db::Database& database, qint32 requestNo, AlertRequest& out)
-{
-    auto rs = database.OpenRecordset(
-        QStringLiteral("SELECT %1 FROM Current_Requests WHERE RequestNo = ?").arg(AlertColumns()),
-        db::RecordsetType::Snapshot, {requestNo});
-    if (rs->AtEOF())
-        return false;
-    out.requestNo = requestNo;
-    FillAlertRequest(*rs, 0, out);
-    return true;
-}
-
 QString EscalationSubject(qint32 requestNo)
 {
     return QStringLiteral("Service Request Escalation: ") + QString::number(requestNo);

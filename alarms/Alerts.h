@@ -36,9 +36,7 @@ struct AlertRequest {
     QString escalationId;
 };
 
-// Reads those columns of one outstanding request; false when it is gone.
-bool ReadAlertRequest(db::Database& database, qint32 requestNo, AlertRequest& out);
-// The column list ReadAlertRequest reads, and filling a request from a
+// The columns of a request an alert tells, and filling a request from a
 // record set that read those columns from position first on.
 QString AlertColumns();
 void FillAlertRequest(const db::Recordset& rs, int first, AlertRequest& out);

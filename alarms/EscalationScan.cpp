@@ -29,6 +29,10 @@ qint64 WeekendDays(const QDate& first, qint64 n)
     return count;
 }
 
+// RequestNo, Requested, Priority, Scheduled, LastEscalated, then the
+// alert's columns.
+constexpr int kScanColumns = 5;
+
 QDateTime DateValue(const db::Recordset& rs, int position)
 {
     const QVariant v = rs.Value(position);
@@ -41,13 +45,15 @@ QDateTime BaseTime(const QDateTime& requested, const QDateTime& lastEscalated)
     return lastEscalated.isValid() ? lastEscalated : requested;
 }
 
-void SendScheduleAlert(db::Database& database, qint32 requestNo, AlertSender& sender, const ScanHooks& hooks,
-                       RecipientCache& cache)
+// The alert's columns come with the scan's own row: no statement of its
+// own per request.
+void SendScheduleAlert(db::Database& database, const db::Recordset& row, qint32 requestNo, AlertSender& sender,
+                       const ScanHooks& hooks, RecipientCache& cache)
 {
     AlertRequest request;
     try {
-        if (!ReadAlertRequest(database, requestNo, request))
-            return;
+        request.requestNo = requestNo;
+        FillAlertRequest(row, kScanColumns, request);
     } catch (const db::Error& e) {
         if (hooks.alertFailed)
             hooks.alertFailed(QString(), e.message());
@@ -196,7 +202,8 @@ ScanResult ScanRequests(db::Database& database, const std::vector<PriorityRule>&
     int total = 0;
     try {
         rs = database.OpenRecordset(
-            QStringLiteral("SELECT RequestNo, Requested, Priority, Scheduled, LastEscalated FROM Current_Requests"),
+            QStringLiteral("SELECT RequestNo, Requested, Priority, Scheduled, LastEscalated, %1 FROM Current_Requests")
+                .arg(AlertColumns()),
             db::RecordsetType::Snapshot);
         // A snapshot counts only the rows it has visited: the whole count is asked for.
         total = database.OpenRecordset(QStringLiteral("SELECT Count(*) FROM Current_Requests"), db::RecordsetType::Snapshot)
@@ -242,7 +249,7 @@ ScanResult ScanRequests(db::Database& database, const std::vector<PriorityRule>&
             }
         }
         if (!escalated && scheduled.isValid() && scheduled < now) {
-            SendScheduleAlert(database, requestNo, sender, hooks, cache);
+            SendScheduleAlert(database, *rs, requestNo, sender, hooks, cache);
             ++counts.pastScheduled;
         }
         ++counts.seen;

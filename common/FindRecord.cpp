@@ -100,14 +100,24 @@ void FindRecord::Load()
 
 namespace {
 
-bool Matches(const QString& value, const QString& wanted, int where)
+// A text as a Jet string literal.
+QString Literal(const QString& text)
 {
-    switch (FindWhere(where)) {
-    case FindWhere::WholeField: return value == wanted;
-    case FindWhere::StartOfField: return value.startsWith(wanted);
-    case FindWhere::AnyPart: break;
+    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// The text with Like's wildcards taken literally.
+QString LikeEscaped(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('[') || c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('#'))
+            out += QLatin1Char('[') + c + QLatin1Char(']');
+        else
+            out += c;
     }
-    return value.contains(wanted);
+    return out;
 }
 
 // The window's first visible text box bound to the field, given the focus.
@@ -129,74 +139,159 @@ const QString kTitle = QStringLiteral("Find Record");
 
 } // namespace
 
+bool FindMatches(const QString& shown, const QString& text, int where, bool matchCase)
+{
+    const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    switch (FindWhere(where)) {
+    case FindWhere::WholeField: return shown.compare(text, cs) == 0;
+    case FindWhere::StartOfField: return shown.startsWith(text, cs);
+    case FindWhere::AnyPart: break;
+    }
+    return shown.contains(text, cs);
+}
+
+QString FindCriteria(const db::Recordset& records, const std::vector<int>& fields, const QString& text, int where,
+                     bool matchCase)
+{
+    QStringList any;
+    for (const int field : fields) {
+        const QString name = QLatin1Char('[') + records.FieldName(field) + QLatin1Char(']');
+        const db::FieldType type = records.FieldTypeAt(field);
+        if (type == db::FieldType::Binary || type == db::FieldType::LongBinary)
+            continue;
+        if (type == db::FieldType::Boolean) {
+            // Shown as True or False: the one that matches is asked for.
+            QStringList values;
+            if (FindMatches(QStringLiteral("True"), text, where, matchCase))
+                values << name + QStringLiteral(" = True");
+            if (FindMatches(QStringLiteral("False"), text, where, matchCase))
+                values << name + QStringLiteral(" = False");
+            if (!values.isEmpty())
+                any << QLatin1Char('(') + values.join(QStringLiteral(" Or ")) + QLatin1Char(')');
+            continue;
+        }
+        // Like reads numbers and dates in their shown form and ignores
+        // letter case; a binary InStr adds the case where it counts.
+        const QString escaped = LikeEscaped(text);
+        QString test;
+        switch (FindWhere(where)) {
+        case FindWhere::WholeField:
+            test = name + QStringLiteral(" Like ") + Literal(escaped);
+            if (matchCase)
+                test += QStringLiteral(" And InStr(1, %1, %2, 0) = 1 And Len(%1) = %3")
+                            .arg(name, Literal(text))
+                            .arg(text.size());
+            break;
+        case FindWhere::StartOfField:
+            test = name + QStringLiteral(" Like ") + Literal(escaped + QLatin1Char('*'));
+            if (matchCase)
+                test += QStringLiteral(" And InStr(1, %1, %2, 0) = 1").arg(name, Literal(text));
+            break;
+        case FindWhere::AnyPart:
+            test = name + QStringLiteral(" Like ") + Literal(QLatin1Char('*') + escaped + QLatin1Char('*'));
+            if (matchCase)
+                test += QStringLiteral(" And InStr(1, %1, %2, 0) > 0").arg(name, Literal(text));
+            break;
+        }
+        any << QLatin1Char('(') + test + QLatin1Char(')');
+    }
+    return any.join(QStringLiteral(" Or "));
+}
+
+std::vector<int> FindFields(const db::Recordset& records, const QString& fieldName, bool oneField)
+{
+    std::vector<int> fields;
+    if (oneField) {
+        const int named = records.FieldIndex(fieldName);
+        fields.push_back(named >= 0 ? named : 0);
+    } else {
+        for (int i = 0; i < records.FieldCount(); ++i)
+            fields.push_back(i);
+    }
+    return fields;
+}
+
+int MatchingField(const db::Recordset& records, const std::vector<int>& fields, const QString& text, int where,
+                  bool matchCase)
+{
+    for (const int field : fields) {
+        try {
+            const QVariant value = records.Value(field);
+            if (value.isNull())
+                continue;
+            const QString shown = value.typeId() == QMetaType::QString ? value.toString() : records.Text(field);
+            if (FindMatches(shown, text, where, matchCase))
+                return field;
+        } catch (const db::Error&) {
+            // A field that cannot be read is no match.
+        }
+    }
+    return -1;
+}
+
 void FindMatchingRecord(ui::Form& window, ui::DataControl& data, const QString& fieldName, const QString& text,
                         int where, bool currentFieldOnly, bool matchCase, bool searchUp)
 {
     db::Recordset* records = data.Recordset();
     if (!records)
         return;
-    const QString wanted = matchCase ? text : text.toUpper();
     std::unique_ptr<db::Recordset> copy;
     std::vector<int> fields;
     try {
         copy = records->Clone();
-        if (currentFieldOnly) {
-            int only = 0;
-            for (int i = 0; i < copy->FieldCount(); ++i)
-                if (copy->FieldName(i) == fieldName) {
-                    only = i;
-                    break;
-                }
-            fields.push_back(only);
-        } else {
-            for (int i = 0; i < copy->FieldCount(); ++i)
-                fields.push_back(i);
-        }
+        fields = FindFields(*copy, fieldName, currentFieldOnly);
     } catch (const db::Error&) {
         return;
     }
 
-    auto toStart = [&] {
-        if (copy->AtBOF() && copy->AtEOF())
-            return;
-        searchUp ? copy->MoveLast() : copy->MoveFirst();
-    };
-    auto pastEnd = [&] { return searchUp ? copy->AtBOF() : copy->AtEOF(); };
+    RunFind(window, *copy, fields, text, where, matchCase, searchUp, [&](int matched) {
+        data.GoToBookmark(copy->Bookmark());
+        FocusFieldBox(window, copy->FieldName(matched));
+        FindRecord2 next(&window);
+        next.LoadForm();
+        next.ShowModal();
+        const bool goOn = !next.Tag().isEmpty();
+        next.UnloadForm();
+        return goOn;
+    });
+    try {
+        if (data.Database())
+            data.Database()->Idle();
+    } catch (const db::Error&) {
+    }
+}
 
+void RunFind(ui::Form& window, db::Recordset& copy, const std::vector<int>& fields, const QString& text, int where,
+             bool matchCase, bool up, const std::function<bool(int field)>& found)
+{
+    const QString criteria = FindCriteria(copy, fields, text, where, matchCase);
+    bool fromStart = true;
+    // The next row that the criteria find and the shown values confirm.
+    const auto next = [&]() -> int {
+        if (criteria.isEmpty())
+            return -1;
+        for (;;) {
+            if (fromStart)
+                up ? copy.FindLast(criteria) : copy.FindFirst(criteria);
+            else
+                up ? copy.FindPrevious(criteria) : copy.FindNext(criteria);
+            fromStart = false;
+            if (copy.NoMatch())
+                return -1;
+            if (const int field = MatchingField(copy, fields, text, where, matchCase); field >= 0)
+                return field;
+        }
+    };
     bool wrapped = false;
     try {
-        toStart();
         for (;;) {
-            while (!pastEnd()) {
-                int matched = -1;
-                for (int field : fields) {
-                    if (copy->Value(field).isNull())
-                        continue;
-                    const QString value = matchCase ? copy->Text(field) : copy->Text(field).toUpper();
-                    if (Matches(value, wanted, where)) {
-                        matched = field;
-                        break;
-                    }
-                }
-                if (matched >= 0) {
-                    data.GoToBookmark(copy->Bookmark());
-                    FocusFieldBox(window, copy->FieldName(matched));
-                    FindRecord2 next(&window);
-                    next.LoadForm();
-                    next.ShowModal();
-                    const bool goOn = !next.Tag().isEmpty();
-                    next.UnloadForm();
-                    if (!goOn) {
-                        if (data.Database())
-                            data.Database()->Idle();
-                        return;
-                    }
-                }
-                searchUp ? copy->MovePrevious() : copy->MoveNext();
+            for (int field = next(); field >= 0; field = next()) {
+                if (!found(field))
+                    return;
             }
             if (wrapped) {
                 ui::Msg::Warn(&window, QStringLiteral("Unable to locate records matching entered criteria."), kTitle);
-                break;
+                return;
             }
             wrapped = true;
             const auto answer = ui::Msg::Show(&window,
@@ -204,13 +299,11 @@ void FindMatchingRecord(ui::Form& window, ui::DataControl& data, const QString& 
                                                              "Do you want to continue at the start?"),
                                               ui::Msg::Buttons::YesNo, ui::Msg::Icon::Question, kTitle);
             if (answer != ui::Msg::Answer::Yes)
-                break;
-            toStart();
+                return;
+            fromStart = true;
         }
     } catch (const db::Error&) {
     }
-    if (data.Database())
-        data.Database()->Idle();
 }
 
 void FindInWindow(ui::Form& window, ui::DataControl& data)

@@ -3,6 +3,8 @@
 #include "ui/Form.h"
 
 #include <array>
+#include <functional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -10,6 +12,9 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
+namespace db {
+class Recordset;
+}
 namespace ui {
 class DataControl;
 }
@@ -48,6 +53,37 @@ private:
 
 // Where the text must stand in a field (the `where` list's order).
 enum class FindWhere { AnyPart = 0, WholeField = 1, StartOfField = 2 };
+
+// The text at the place `where` says in a value as shown, letter case
+// ignored unless matchCase.
+bool FindMatches(const QString& shown, const QString& text, int where, bool matchCase);
+
+// The criteria (for FindFirst/FindNext) of a find for the text in the given
+// fields of a record set, in their shown form, so the record set's own
+// scan finds the next match in one statement. A yes/no field is asked for
+// the value whose shown word matches; a binary field is never asked. ""
+// when no field can hold the text.
+QString FindCriteria(const db::Recordset& records, const std::vector<int>& fields, const QString& text, int where,
+                     bool matchCase);
+
+// The fields a find looks in: the one named fieldName (the first field when
+// none has that name) with oneField, else every field.
+std::vector<int> FindFields(const db::Recordset& records, const QString& fieldName, bool oneField);
+
+// The first of the fields whose shown value on the current row holds the
+// text; -1 when none does.
+int MatchingField(const db::Recordset& records, const std::vector<int>& fields, const QString& text, int where,
+                  bool matchCase);
+
+// The search both finds share, on a copy of the records: from the first row
+// (the last searching up) each row where one of the fields holds the text
+// is handed to found with that field (it answers whether to go on); at the
+// set's end it asks once whether to continue at the other end, and the
+// second time says "Unable to locate records matching entered criteria.".
+// Each step is one statement of the record set (FindNext on the criteria
+// of FindCriteria), not a walk over the rows between.
+void RunFind(ui::Form& window, db::Recordset& copy, const std::vector<int>& fields, const QString& text, int where,
+             bool matchCase, bool up, const std::function<bool(int field)>& found);
 
 // Walks a copy of the data control's records from the first row (the last
 // when searching up), moves the window to each row that matches, gives the

@@ -22,20 +22,6 @@ namespace orvane {
 
 namespace {
 
-const QString kTitle = QStringLiteral("Find Record");
-
-// Without match case both sides compare in upper case; comparing without
-// regard to case does that without copying every value.
-bool Matches(const QString& value, const QString& wanted, int where, Qt::CaseSensitivity cs)
-{
-    switch (FindWhere(where)) {
-    case FindWhere::WholeField: return value.compare(wanted, cs) == 0;
-    case FindWhere::StartOfField: return value.startsWith(wanted, cs);
-    case FindWhere::AnyPart: break;
-    }
-    return value.contains(wanted, cs);
-}
-
 void ReleaseLocks(ui::DataControl& data)
 {
     try {
@@ -77,84 +63,26 @@ bool FindMatchingRecord(ui::Form& window, ui::DataControl& data, const QString& 
     db::Recordset* records = data.Recordset();
     if (!records || text.isEmpty())
         return false;
-    const QString wanted = matchCase ? text : text.toUpper();
-    const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
     std::unique_ptr<db::Recordset> copy;
     std::vector<int> fields;
     try {
         copy = records->Clone();
-        if (oneField) {
-            int only = 0;
-            for (int i = 0; i < copy->FieldCount(); ++i)
-                if (copy->FieldName(i) == fieldName) {
-                    only = i;
-                    break;
-                }
-            fields.push_back(only);
-        } else {
-            for (int i = 0; i < copy->FieldCount(); ++i)
-                fields.push_back(i);
-        }
+        fields = FindFields(*copy, fieldName, oneField);
     } catch (const db::Error&) {
         return false;
     }
 
-    auto toStart = [&] {
-        if (copy->AtBOF() && copy->AtEOF())
-            return;
-        up ? copy->MoveLast() : copy->MoveFirst();
-    };
-    auto pastEnd = [&] { return up ? copy->AtBOF() : copy->AtEOF(); };
-    auto hitField = [&]() -> int {
-        for (int field : fields) {
-            try {
-                const QVariant value = copy->Value(field);
-                if (value.isNull())
-                    continue;
-                const QString shown = value.typeId() == QMetaType::QString ? value.toString() : copy->Text(field);
-                if (Matches(shown, wanted, where, cs))
-                    return field;
-            } catch (const db::Error&) {
-                // A field that cannot be read is no match.
-            }
-        }
-        return -1;
-    };
-
-    bool wrapped = false;
-    try {
-        toStart();
-        for (;;) {
-            while (!pastEnd()) {
-                if (const int matched = hitField(); matched >= 0) {
-                    data.GoToBookmark(copy->Bookmark());
-                    if (target.showField)
-                        target.showField(copy->FieldName(matched));
-                    FindRecord2 next(&window);
-                    next.LoadForm();
-                    next.ShowModal();
-                    const bool goOn = !next.Tag().isEmpty();
-                    next.UnloadForm();
-                    if (!goOn)
-                        return false;
-                }
-                up ? copy->MovePrevious() : copy->MoveNext();
-            }
-            if (wrapped) {
-                ui::Msg::Warn(&window, QStringLiteral("Unable to locate records matching entered criteria."), kTitle);
-                break;
-            }
-            wrapped = true;
-            const auto answer = ui::Msg::Show(&window,
-                                              QStringLiteral("The find process has reached the end of the record set.\n\n"
-                                                             "Do you want to continue at the start?"),
-                                              ui::Msg::Buttons::YesNo, ui::Msg::Icon::Question, kTitle);
-            if (answer != ui::Msg::Answer::Yes)
-                break;
-            toStart();
-        }
-    } catch (const db::Error&) {
-    }
+    RunFind(window, *copy, fields, text, where, matchCase, up, [&](int matched) {
+        data.GoToBookmark(copy->Bookmark());
+        if (target.showField)
+            target.showField(copy->FieldName(matched));
+        FindRecord2 next(&window);
+        next.LoadForm();
+        next.ShowModal();
+        const bool goOn = !next.Tag().isEmpty();
+        next.UnloadForm();
+        return goOn;
+    });
     ReleaseLocks(data);
     return false;
 }

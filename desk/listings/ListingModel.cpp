@@ -147,14 +147,8 @@ const ListingModel::Page* ListingModel::LoadPage(int page) const
     auto loaded = std::make_shared<Page>();
     try {
         const int first = page * RowsPerPage;
-        // A page in the second half is reached from the last row, so a jump
-        // to the end walks no keys of the rows before it.
-        if (first > m_count / 2) {
-            m_reader->MoveLast();
-            m_reader->Move(first - (m_count - 1));
-        } else {
-            m_reader->SetAbsolutePosition(first);
-        }
+        // The record set reads the page from the nearer end in one step.
+        m_reader->SetAbsolutePosition(first);
         for (int i = 0; i < RowsPerPage && first + i < m_count && !m_reader->AtEOF(); ++i) {
             Row row;
             try {

@@ -342,6 +342,10 @@ std::shared_ptr<Database> Database::Open(const QString& file, const Options& opt
     }
     sqlite3_extended_result_codes(handle, 1);
     sqlite3_busy_timeout(handle, options.busyTimeoutMs);
+    // 64 MB of page cache (SQLite's default is 2 MB): the indexes a listing
+    // counts and pages on a file of a million requests stay in memory, and
+    // memory is only taken as pages are read.
+    sqlite3_exec(handle, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
     // A bracketed Jet name becomes a double-quoted identifier; SQLite would
     // read one that names no column as a text, so a criteria on a misspelt
     // field would run and find nothing instead of failing.

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <deque>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -367,12 +368,15 @@ struct Recordset::Impl {
 
     // Keyed sets.
     QString keySql;           // rowids in the set's order; empty: the table's in index order (KeySql)
-    mutable std::vector<qint64> keys;
+    mutable std::deque<qint64> keys;
     mutable bool keysLoaded = false;
     mutable std::optional<qint64> detached;   // table type: the current row before the key set is read
     mutable bool firstPending = false;         // table type: on the first row, not yet looked up
     mutable std::unordered_map<QString, std::shared_ptr<Statement>> statements;   // by SQL text
-    mutable std::unordered_map<qint64, int> posOf;
+    // Each key's place: posOf[id] - headSeq is its index in keys. A page
+    // read before the window's start moves headSeq instead of every place.
+    mutable std::unordered_map<qint64, qint64> posOf;
+    mutable qint64 headSeq = 0;
     mutable bool posValid = false;
     mutable std::unordered_map<qint64, QVariantList> cache;
     mutable std::unordered_set<qint64> gone;   // deleted under us
@@ -394,7 +398,7 @@ struct Recordset::Impl {
     std::vector<Term> terms;
     QString subSql;           // rowid, the order terms and the named columns
     QString memberSql;        // the same over every row of the table (a filtered set)
-    mutable std::vector<QVariantList> sorts;   // each key's order values, beside keys
+    mutable std::deque<QVariantList> sorts;   // each key's order values, beside keys
     mutable bool frontDone = false;   // the window starts with the set's first row
     mutable bool backDone = false;    // ... and ends with its last
     mutable std::optional<int> base;  // the window's first position in the set
@@ -554,7 +558,7 @@ struct Recordset::Impl {
             loaded.push_back(sqlite3_column_int64(raw, 0));
         if (rc != SQLITE_DONE)
             s.Step();   // reports the error the Jet way
-        keys.swap(loaded);
+        keys.assign(loaded.begin(), loaded.end());
         keysLoaded = true;
         posValid = false;
     }
@@ -564,12 +568,41 @@ struct Recordset::Impl {
         if (!posValid) {
             posOf.clear();
             posOf.reserve(keys.size());
+            headSeq = 0;
             for (size_t i = 0; i < keys.size(); ++i)
-                posOf.emplace(keys[i], int(i));
+                posOf.emplace(keys[i], qint64(i));
             posValid = true;
         }
         auto it = posOf.find(id);
-        return it == posOf.end() ? -1 : it->second;
+        return it == posOf.end() ? -1 : int(it->second - headSeq);
+    }
+
+    // The places of keys that join at the back or leave at either end.
+    void PlaceAtBack(qint64 id) const
+    {
+        if (posValid)
+            posOf.emplace(id, headSeq + qint64(keys.size()) - 1);
+    }
+    void Unplace(size_t from, size_t to) const
+    {
+        if (!posValid)
+            return;
+        for (size_t i = from; i < to; ++i)
+            posOf.erase(keys[i]);
+    }
+    // Erases the window's first n keys, their places going with them.
+    void EraseFront(int n) const
+    {
+        Unplace(0, size_t(n));
+        keys.erase(keys.begin(), keys.begin() + n);
+        sorts.erase(sorts.begin(), sorts.begin() + n);
+        headSeq += n;
+    }
+    void EraseBackFrom(int index) const
+    {
+        Unplace(size_t(index), keys.size());
+        keys.erase(keys.begin() + index, keys.end());
+        sorts.erase(sorts.begin() + index, sorts.end());
     }
 
     // Table type reads its key set only when a move needs positions.
@@ -904,7 +937,7 @@ struct Recordset::Impl {
             keys.push_back(id);
             auto k = ReadKeyOf(id);
             sorts.push_back(k ? k->sort : QVariantList{});
-            posOf.emplace(id, int(keys.size()) - 1);
+            PlaceAtBack(id);
         }
     }
 
@@ -922,7 +955,7 @@ struct Recordset::Impl {
                     continue;
                 keys.push_back(k.id);
                 sorts.push_back(k.sort);
-                posOf.emplace(k.id, int(keys.size()) - 1);
+                PlaceAtBack(k.id);
                 ++added;
             }
             if (int(page.size()) < KeyPage) {
@@ -960,19 +993,14 @@ struct Recordset::Impl {
             from = page.back();
         }
         const bool wasEmpty = keys.empty();
-        std::vector<qint64> k2;
-        std::vector<QVariantList> s2;
-        k2.reserve(got.size() + keys.size());
-        s2.reserve(got.size() + keys.size());
-        for (auto it = got.rbegin(); it != got.rend(); ++it) {
-            k2.push_back(it->id);
-            s2.push_back(it->sort);
+        // got runs backwards from the window's start: each goes in front.
+        for (const KeyRow& k : got) {
+            keys.push_front(k.id);
+            sorts.push_front(k.sort);
+            --headSeq;
+            if (posValid)
+                posOf.emplace(k.id, headSeq);
         }
-        k2.insert(k2.end(), keys.begin(), keys.end());
-        s2.insert(s2.end(), sorts.begin(), sorts.end());
-        keys.swap(k2);
-        sorts.swap(s2);
-        WindowChanged();
         const int n = int(got.size());
         if (pos >= 0)
             pos += n;
@@ -997,8 +1025,7 @@ struct Recordset::Impl {
             const int drop = std::min(p - keep, int(keys.size()) - keep);
             if (drop <= 0)
                 return;
-            keys.erase(keys.begin(), keys.begin() + drop);
-            sorts.erase(sorts.begin(), sorts.begin() + drop);
+            EraseFront(drop);
             p -= drop;
             if (pos >= 0)
                 pos -= drop;
@@ -1011,17 +1038,14 @@ struct Recordset::Impl {
             const int end = std::max(p + keep, keep);
             if (end >= int(keys.size()))
                 return;
-            keys.erase(keys.begin() + end, keys.end());
-            sorts.erase(sorts.begin() + end, sorts.end());
+            EraseBackFrom(end);
             backDone = false;
         }
-        WindowChanged();
     }
 
     void DropFront(int n, int& p) const
     {
-        keys.erase(keys.begin(), keys.begin() + n);
-        sorts.erase(sorts.begin(), sorts.begin() + n);
+        EraseFront(n);
         p -= n;
         if (pos >= 0)
             pos = std::max(pos - n, 0);
@@ -1030,16 +1054,13 @@ struct Recordset::Impl {
         else if (frontDone)
             base = n;
         frontDone = false;
-        WindowChanged();
     }
 
     void DropBack(int n) const
     {
-        keys.erase(keys.end() - n, keys.end());
-        sorts.erase(sorts.end() - n, sorts.end());
+        EraseBackFrom(int(keys.size()) - n);
         pos = std::min(pos, int(keys.size()));
         backDone = false;
-        WindowChanged();
     }
 
     // The window index p made readable (pages read as needed, the far end
@@ -1072,14 +1093,33 @@ struct Recordset::Impl {
         return keys.empty();
     }
 
-    // SetAbsolutePosition far from the window: the page that starts there.
+    // SetAbsolutePosition far from the window: the page that holds it, read
+    // in one step from whichever end of the set is nearer (OFFSET on the
+    // order's index), never by walking the pages before it.
     void JumpTo(int position)
     {
+        const int count = Total();
+        if (position >= count)
+            Throw(err::InvalidArgument);
+        // Rows added here are not in the query: they close the set.
+        const int queried = count - int(appended.size());
+        const bool fromEnd = position >= count / 2;
+        int first = position;   // the set position of the page's first row
         QVariantList binds = params;
-        binds << KeyPage << position;
-        Statement& s = Cached(QStringLiteral("SELECT %1 FROM (%2) ORDER BY %3 LIMIT ? OFFSET ?").arg(KeyColumns(), subSql, OrderBy(true)));
+        if (fromEnd) {
+            // The page that ends KeyPage - 1 rows after position (or at
+            // the set's end), counted back from the last row.
+            const int lastWanted = std::min(position + KeyPage - 1, queried - 1);
+            const int skip = std::max(queried - 1 - lastWanted, 0);
+            first = std::max(lastWanted - KeyPage + 1, 0);
+            binds << (lastWanted - first + 1) << skip;
+        } else {
+            binds << KeyPage << position;
+        }
         std::vector<KeyRow> page;
-        {
+        if (position < queried) {
+            Statement& s = Cached(QStringLiteral("SELECT %1 FROM (%2) ORDER BY %3 LIMIT ? OFFSET ?")
+                                      .arg(KeyColumns(), subSql, OrderBy(!fromEnd)));
             ResetGuard g(s);
             s.BindAll(binds);
             while (s.Step()) {
@@ -1090,8 +1130,10 @@ struct Recordset::Impl {
                 page.push_back(std::move(k));
             }
         }
-        if (page.empty())
-            Throw(err::InvalidArgument);
+        if (fromEnd)
+            std::reverse(page.begin(), page.end());
+        if (position >= queried)
+            first = queried;   // among the rows added here
         ResetWindow();
         for (const KeyRow& k : page) {
             if (appendedSet.count(k.id))
@@ -1099,13 +1141,17 @@ struct Recordset::Impl {
             keys.push_back(k.id);
             sorts.push_back(k.sort);
         }
-        base = position;
-        frontDone = position == 0;
-        if (int(page.size()) < KeyPage) {
+        const bool atEnd = fromEnd ? first + int(page.size()) >= queried : int(page.size()) < KeyPage;
+        base = first;
+        frontDone = first == 0;
+        if (atEnd || position >= queried) {
             backDone = true;
             AppendAdded();
         }
-        GoTo(0);
+        const int p = position - first;
+        if (p < 0 || p >= int(keys.size()))
+            Throw(err::InvalidArgument);
+        GoTo(p);
     }
 
     void ResetWindow() const
@@ -1158,6 +1204,12 @@ struct Recordset::Impl {
             return 0;
         if (base)
             return *base;
+        // The window ends with the set's last row: its place is the count
+        // less the window, not a count of every row before it.
+        if (backDone) {
+            base = Total() - int(keys.size());
+            return *base;
+        }
         const auto first = Cursor(false);
         if (!first) {
             base = Total() - int(keys.size());
@@ -2320,7 +2372,7 @@ void Recordset::Update()
                 d.keys.push_back(id);
                 auto k = d.ReadKeyOf(id);
                 d.sorts.push_back(k ? k->sort : QVariantList{});
-                d.WindowChanged();
+                d.PlaceAtBack(id);
                 if (d.at == Impl::At::Eof)
                     d.pos = int(d.keys.size());
             }
@@ -2328,8 +2380,7 @@ void Recordset::Update()
             d.StaleKeys();
         } else {
             d.keys.push_back(id);
-            if (d.posValid)
-                d.posOf.emplace(id, int(d.keys.size()) - 1);
+            d.PlaceAtBack(id);
             if (d.at == Impl::At::Eof)
                 d.pos = int(d.keys.size());
         }
