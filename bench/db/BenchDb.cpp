@@ -372,32 +372,49 @@ void AddRows(benchmark::State& state, int rows)
 void AddRowsRaw(benchmark::State& state, int rows)
 {
     sqlite3* h = Raw(rows);
-    std::vector<QVariantList> values;
-    for (int i = 0; i < kAdds; ++i)
-        values.push_back(RequestValues(rows + 1 + i));
-    // The values as the layer stores them: dates as text, yes/no as -1/0.
+    // The values as the layer stores them (dates as text, yes/no as -1/0),
+    // made before the loop: the timed part binds typed values and steps.
+    struct Bound {
+        enum { Null, Int, Real, Text } kind = Null;
+        qint64 i = 0;
+        double r = 0;
+        QByteArray t;
+    };
+    std::vector<std::vector<Bound>> values;
+    values.reserve(kAdds);
+    for (int i = 0; i < kAdds; ++i) {
+        std::vector<Bound> row;
+        for (const QVariant& v : RequestValues(rows + 1 + i)) {
+            Bound b;
+            switch (v.typeId()) {
+            case QMetaType::Int: b.kind = Bound::Int; b.i = v.toInt(); break;
+            case QMetaType::Bool: b.kind = Bound::Int; b.i = v.toBool() ? -1 : 0; break;
+            case QMetaType::Double: b.kind = Bound::Real; b.r = v.toDouble(); break;
+            case QMetaType::QDateTime:
+                b.kind = Bound::Text;
+                b.t = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+                break;
+            default:
+                if (!v.isNull()) {
+                    b.kind = Bound::Text;
+                    b.t = v.toString().toUtf8();
+                }
+            }
+            row.push_back(std::move(b));
+        }
+        values.push_back(std::move(row));
+    }
+    sqlite3_stmt* s = Prepare(h, InsertText().toUtf8().constData());
     for (auto _ : state) {
         Exec(h, "BEGIN");
-        sqlite3_stmt* s = Prepare(h, InsertText().toUtf8().constData());
-        for (const QVariantList& row : values) {
-            for (int c = 0; c < row.size(); ++c) {
-                const QVariant& v = row.at(c);
-                switch (v.typeId()) {
-                case QMetaType::Int: sqlite3_bind_int64(s, c + 1, v.toInt()); break;
-                case QMetaType::Bool: sqlite3_bind_int64(s, c + 1, v.toBool() ? -1 : 0); break;
-                case QMetaType::Double: sqlite3_bind_double(s, c + 1, v.toDouble()); break;
-                case QMetaType::QDateTime: {
-                    const QByteArray t = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
-                    sqlite3_bind_text(s, c + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-                    break;
-                }
-                default:
-                    if (v.isNull()) {
-                        sqlite3_bind_null(s, c + 1);
-                    } else {
-                        const QByteArray t = v.toString().toUtf8();
-                        sqlite3_bind_text(s, c + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-                    }
+        for (const std::vector<Bound>& row : values) {
+            for (int c = 0; c < int(row.size()); ++c) {
+                const Bound& b = row[size_t(c)];
+                switch (b.kind) {
+                case Bound::Null: sqlite3_bind_null(s, c + 1); break;
+                case Bound::Int: sqlite3_bind_int64(s, c + 1, b.i); break;
+                case Bound::Real: sqlite3_bind_double(s, c + 1, b.r); break;
+                case Bound::Text: sqlite3_bind_text(s, c + 1, b.t.constData(), int(b.t.size()), SQLITE_STATIC); break;
                 }
             }
             if (sqlite3_step(s) != SQLITE_DONE) {
@@ -406,11 +423,11 @@ void AddRowsRaw(benchmark::State& state, int rows)
             }
             sqlite3_reset(s);
         }
-        sqlite3_finalize(s);
         state.PauseTiming();
         Exec(h, "ROLLBACK");
         state.ResumeTiming();
     }
+    sqlite3_finalize(s);
 }
 
 long ResidentKb(const char* field)

@@ -341,7 +341,31 @@ QDateTime Now()
 
 QString StorageDate(const QDateTime& dateTime)
 {
-    return WallClock(dateTime).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // "yyyy-MM-dd HH:mm:ss" written by hand: Qt's formatter goes through
+    // the calendar for every field, and every row written takes this road.
+    const QDateTime reading = WallClock(dateTime);
+    const QDate d = reading.date();
+    const QTime t = reading.time();
+    if (!d.isValid() || d.year() < 0 || d.year() > 9999)
+        return reading.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    char text[20];
+    const auto two = [&](int at, int v) {
+        text[at] = char('0' + v / 10);
+        text[at + 1] = char('0' + v % 10);
+    };
+    two(0, d.year() / 100);
+    two(2, d.year() % 100);
+    text[4] = '-';
+    two(5, d.month());
+    text[7] = '-';
+    two(8, d.day());
+    text[10] = ' ';
+    two(11, t.hour());
+    text[13] = ':';
+    two(14, t.minute());
+    text[16] = ':';
+    two(17, t.second());
+    return QString::fromLatin1(text, 19);
 }
 
 std::optional<QDateTime> ParseDate(const QString& input)

@@ -3,6 +3,7 @@
 #include "JetSql.h"
 #include "JetValue.h"
 #include "JetValueDetail.h"
+#include "ReadRestriction.h"
 #include "Schema.h"
 #include "SqlStatement.h"
 #include "TextCollation.h"
@@ -427,6 +428,9 @@ struct Recordset::Impl {
     mutable int namesAsked = 0;
     std::optional<QVariantList> defaults;    // a new row's values, worked out once
     QHash<QByteArray, QString> insertSql;    // by which columns an AddNew set
+    QByteArray insertMask;                    // the columns of this AddNew (kept for its buffer)
+    QByteArray lastInsertMask;
+    std::shared_ptr<Statement> lastInsert;   // the INSERT of lastInsertMask
 
     db::EditMode mode = db::EditMode::None;
     QVariantList buffer;
@@ -929,6 +933,15 @@ struct Recordset::Impl {
 
     void WindowChanged() const { posValid = false; }
 
+    // A key read afresh into the window: a row kept under its rowid may be
+    // another's that was deleted (SQLite gives the largest rowid again), so
+    // its columns are read again when it is visited.
+    void Refresh(qint64 id) const
+    {
+        cache.erase(id);
+        gone.erase(id);
+    }
+
     void AppendAdded() const
     {
         for (qint64 id : appended) {
@@ -956,6 +969,7 @@ struct Recordset::Impl {
                 keys.push_back(k.id);
                 sorts.push_back(k.sort);
                 PlaceAtBack(k.id);
+                Refresh(k.id);
                 ++added;
             }
             if (int(page.size()) < KeyPage) {
@@ -997,6 +1011,7 @@ struct Recordset::Impl {
         for (const KeyRow& k : got) {
             keys.push_front(k.id);
             sorts.push_front(k.sort);
+            Refresh(k.id);
             --headSeq;
             if (posValid)
                 posOf.emplace(k.id, headSeq);
@@ -1140,6 +1155,7 @@ struct Recordset::Impl {
                 continue;
             keys.push_back(k.id);
             sorts.push_back(k.sort);
+            Refresh(k.id);
         }
         const bool atEnd = fromEnd ? first + int(page.size()) >= queried : int(page.size()) < KeyPage;
         base = first;
@@ -2329,15 +2345,17 @@ void Recordset::Update()
         Throw(err::UpdateWithoutEdit);
     sqlite3* h = d.handle();
     if (d.mode == db::EditMode::Add) {
-        QByteArray mask(int(d.cols.size()), '0');
-        QVariantList values;
+        QByteArray& mask = d.insertMask;
+        mask.fill('0', qsizetype(d.cols.size()));
         for (size_t i = 0; i < d.cols.size(); ++i) {
-            if (!d.dirty[i])
-                continue;
-            mask[int(i)] = '1';
-            values << d.buffer.at(int(i));
+            if (d.dirty[i])
+                mask[qsizetype(i)] = '1';
         }
-        // The INSERT text for these columns is built once.
+        // The INSERT text for these columns is built once; a run of rows
+        // that set the same columns keeps its statement at hand.
+        // Under a read restriction nothing kept is used: the rules see
+        // every statement compiled.
+        if (!d.lastInsert || mask != d.lastInsertMask || ReadRestriction::Active(*d.db)) {
         auto text = d.insertSql.constFind(mask);
         if (text == d.insertSql.constEnd()) {
             QStringList names;
@@ -2353,10 +2371,17 @@ void Recordset::Update()
                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(d.Table(), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
             text = d.insertSql.insert(mask, sql);
         }
+            d.lastInsert = d.db->Prepared(*text);
+            d.lastInsertMask = mask;
+        }
         {
-            Statement& s = d.Cached(*text);
+            Statement& s = *d.lastInsert;
             ResetGuard g(s);
-            s.BindAll(values);
+            int bound = 0;
+            for (size_t i = 0; i < d.cols.size(); ++i) {
+                if (d.dirty[i])
+                    s.Bind(++bound, d.buffer.at(qsizetype(i)));
+            }
             s.Step();   // a refusal leaves the record set in AddNew
         }
         const qint64 id = sqlite3_last_insert_rowid(h);

@@ -229,6 +229,73 @@ TEST_F(LargeKeySetTest, AnotherUsersRowsWhileOpen)
     EXPECT_EQ(seen.size(), std::set<qint64>(seen.begin(), seen.end()).size()) << "no row twice";
 }
 
+// Positions far from what was read are reached in one step from the nearer
+// end; after another user's inserts and deletes every way of placing the
+// set (a position, the last row, a bookmark, a find) agrees with the
+// others on where a row stands.
+TEST_F(LargeKeySetTest, PositionsFromEitherEndAgreeAfterAnotherUsersChanges)
+{
+    auto rs = ByN();
+    const struct {
+        int position;
+        qint64 n;
+    } before[] = {{0, 2}, {1, 4}, {99999, 200000}, {100000, 200002}, {150000, 300002}, {Rows - 64, 2 * (Rows - 63)},
+                  {Rows - 1, 2 * Rows}, {70000, 140002}};
+    for (const auto& c : before) {
+        SCOPED_TRACE(c.position);
+        rs->SetAbsolutePosition(c.position);
+        EXPECT_EQ(N(*rs), c.n);
+        EXPECT_EQ(rs->AbsolutePosition(), c.position);
+        rs->MovePrevious();
+        if (c.position == 0) {
+            EXPECT_TRUE(rs->AtBOF());
+        } else {
+            EXPECT_EQ(N(*rs), c.n - 2);
+            EXPECT_EQ(rs->AbsolutePosition(), c.position - 1);
+        }
+    }
+    rs->SetAbsolutePosition(150000);
+    const QByteArray kept = rs->Bookmark();   // N = 300002
+    rs->MoveNext();
+    const QByteArray goes = rs->Bookmark();   // N = 300004
+
+    // As many rows come as go: the count the set holds stays true.
+    auto other = Second();
+    other->Execute("DELETE FROM Big WHERE N = 300004 OR N = 400000");
+    other->Execute("INSERT INTO Big (N, Name, Grp) VALUES (300003, 'theirs', 0)");
+    other->Execute("INSERT INTO Big (N, Name, Grp) VALUES (1, 'first', 0)");
+
+    rs->MoveLast();
+    EXPECT_EQ(N(*rs), 399998);
+    EXPECT_EQ(rs->AbsolutePosition(), Rows - 1);
+    for (int step = 1; step <= 200; ++step) {
+        rs->MovePrevious();
+        ASSERT_EQ(N(*rs), 399998 - 2 * step);
+        ASSERT_EQ(rs->AbsolutePosition(), Rows - 1 - step);
+    }
+    const struct {
+        int position;
+        qint64 n;
+    } after[] = {{0, 1}, {1, 2}, {150000, 300000}, {150001, 300002}, {150002, 300003}, {150003, 300006}, {Rows - 1, 399998}};
+    for (const auto& c : after) {
+        SCOPED_TRACE(c.position);
+        rs->SetAbsolutePosition(c.position);
+        EXPECT_EQ(N(*rs), c.n);
+        EXPECT_EQ(rs->AbsolutePosition(), c.position);
+    }
+    rs->SetBookmark(kept);
+    EXPECT_EQ(N(*rs), 300002);
+    EXPECT_EQ(rs->AbsolutePosition(), 150001);
+    rs->MoveNext();
+    EXPECT_EQ(N(*rs), 300003) << "their row in its place";
+    EXPECT_EQ(ErrorOf([&] { rs->SetBookmark(goes); }), err::RecordDeleted);
+    rs->FindLast("N < 300005");
+    EXPECT_EQ(N(*rs), 300003);
+    EXPECT_EQ(rs->AbsolutePosition(), 150002);
+    rs->FindPrevious("Grp = 0 AND N > 1");
+    EXPECT_EQ(N(*rs), 299992) << "the next row back with Grp 0 (N = 14k)";
+}
+
 TEST_F(LargeKeySetTest, RowsAddedHereComeAtTheEnd)
 {
     auto rs = ByN();
