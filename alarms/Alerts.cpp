@@ -2,6 +2,7 @@
 
 #include "common/MailSend.h"
 #include "db/Database.h"
+#include "db/JetValue.h"
 #include "db/Recordset.h"
 #include "mail/MailSession.h"
 #include "mail/Vim.h"
@@ -31,16 +32,27 @@ QString AlertColumns()
     return QStringLiteral("Description, Contact, Telephone, Personnel, Allocated, Scheduled, WorkGroup, EscalationId");
 }
 
-void FillAlertRequest(const db::Recordset& rs, int first, AlertRequest& out)
+bool ReadAlertRequest(db::Database& database, qint32 requestNo, AlertRequest& out)
 {
-    out.description = rs.Text(first);
-    out.contact = rs.Text(first + 1);
-    out.telephone = rs.Text(first + 2);
-    out.personnel = rs.Text(first + 3);
-    out.allocated = rs.Text(first + 4);
-    out.scheduled = rs.Text(first + 5);
-    out.workGroup = rs.Text(first + 6);
-    out.escalationId = rs.Text(first + 7);
+    const std::optional<QVariantList> row = database.QueryRow(
+        QStringLiteral("SELECT %1 FROM Current_Requests WHERE RequestNo = ?").arg(AlertColumns()), {requestNo});
+    if (!row || row->size() < 8)
+        return false;
+    // As stored: the two dates are shown as the record set shows them.
+    const auto text = [&](int i) { return db::jet::ToJetText(row->at(i)); };
+    const auto date = [&](int i) {
+        return db::jet::ToJetText(db::jet::FromStorage(row->at(i), db::FieldType::Date), db::FieldType::Date);
+    };
+    out.requestNo = requestNo;
+    out.description = text(0);
+    out.contact = text(1);
+    out.telephone = text(2);
+    out.personnel = text(3);
+    out.allocated = date(4);
+    out.scheduled = date(5);
+    out.workGroup = text(6);
+    out.escalationId = text(7);
+    return true;
 }
 
 QString EscalationSubject(qint32 requestNo)

@@ -36,10 +36,11 @@ struct AlertRequest {
     QString escalationId;
 };
 
-// The columns of a request an alert tells, and filling a request from a
-// record set that read those columns from position first on.
+// The columns of a request an alert tells.
 QString AlertColumns();
-void FillAlertRequest(const db::Recordset& rs, int first, AlertRequest& out);
+// Reads those columns of one outstanding request with the connection's kept
+// statement (no record set of its own); false when it is gone.
+bool ReadAlertRequest(db::Database& database, qint32 requestNo, AlertRequest& out);
 
 QString EscalationSubject(qint32 requestNo);
 QString ScheduleSubject(qint32 requestNo);

@@ -29,14 +29,15 @@ qint64 WeekendDays(const QDate& first, qint64 n)
     return count;
 }
 
-// RequestNo, Requested, Priority, Scheduled, LastEscalated, then the
-// alert's columns.
-constexpr int kScanColumns = 5;
-
-QDateTime DateValue(const db::Recordset& rs, int position)
+// A date as stored, or none when it is empty or cannot be read.
+QDateTime StoredDate(const QVariant& stored)
 {
-    const QVariant v = rs.Value(position);
-    return v.isNull() ? QDateTime() : v.toDateTime();
+    try {
+        const QVariant v = db::jet::FromStorage(stored, db::FieldType::Date);
+        return v.isNull() ? QDateTime() : v.toDateTime();
+    } catch (const db::Error&) {
+        return QDateTime();
+    }
 }
 
 // The clock of a request: LastEscalated once escalated, else Requested.
@@ -45,15 +46,15 @@ QDateTime BaseTime(const QDateTime& requested, const QDateTime& lastEscalated)
     return lastEscalated.isValid() ? lastEscalated : requested;
 }
 
-// The alert's columns come with the scan's own row: no statement of its
-// own per request.
-void SendScheduleAlert(db::Database& database, const db::Recordset& row, qint32 requestNo, AlertSender& sender,
-                       const ScanHooks& hooks, RecipientCache& cache)
+// The alert's columns by the connection's kept statement: no record set of
+// its own per request, and the scan reads only the columns it judges by.
+void SendScheduleAlert(db::Database& database, qint32 requestNo, AlertSender& sender, const ScanHooks& hooks,
+                       RecipientCache& cache)
 {
     AlertRequest request;
     try {
-        request.requestNo = requestNo;
-        FillAlertRequest(row, kScanColumns, request);
+        if (!ReadAlertRequest(database, requestNo, request))
+            return;
     } catch (const db::Error& e) {
         if (hooks.alertFailed)
             hooks.alertFailed(QString(), e.message());
@@ -148,18 +149,15 @@ EscalationOutcome EscalateRequest(db::Database& database, const std::vector<Prio
         QString priority;
         QDateTime base;
         {
-            // The alert's columns come with the row: the escalation changes
-            // none of them.
-            auto rs = database.OpenRecordset(
-                QStringLiteral("SELECT Priority, Requested, LastEscalated, %1 FROM Current_Requests WHERE RequestNo = ?")
-                    .arg(AlertColumns()),
-                db::RecordsetType::Snapshot, {requestNo});
-            if (rs->AtEOF())
+            // The alert's columns are read with the row: the escalation
+            // changes none of them.
+            const std::optional<QVariantList> row = database.QueryRow(
+                QStringLiteral("SELECT Priority, Requested, LastEscalated FROM Current_Requests WHERE RequestNo = ?"),
+                {requestNo});
+            if (!row || !ReadAlertRequest(database, requestNo, request))
                 return EscalationOutcome::NotDue;
-            priority = rs->Text(0);
-            base = BaseTime(DateValue(*rs, 1), DateValue(*rs, 2));
-            request.requestNo = requestNo;
-            FillAlertRequest(*rs, 3, request);
+            priority = db::jet::ToJetText(row->at(0));
+            base = BaseTime(StoredDate(row->at(1)), StoredDate(row->at(2)));
         }
         const QDateTime now = db::jet::WallClock(clock());
         const int index = DueRule(rules, priority, base, now, options);
@@ -198,68 +196,63 @@ ScanResult ScanRequests(db::Database& database, const std::vector<PriorityRule>&
         return result;
     result.ran = true;
 
-    std::unique_ptr<db::Recordset> rs;
+    // The table is walked by its key in chunks of rows read in one go, so
+    // no record set is held while a row is escalated and memory stays
+    // bounded whatever the size.
+    constexpr int kChunk = 2000;
+    const QString chunkSql = QStringLiteral("SELECT TOP %1 RequestNo, Requested, Priority, Scheduled, LastEscalated "
+                                            "FROM Current_Requests WHERE RequestNo > ? ORDER BY RequestNo")
+                                 .arg(kChunk);
     int total = 0;
+    bool readable = true;
     try {
-        rs = database.OpenRecordset(
-            QStringLiteral("SELECT RequestNo, Requested, Priority, Scheduled, LastEscalated, %1 FROM Current_Requests")
-                .arg(AlertColumns()),
-            db::RecordsetType::Snapshot);
-        // A snapshot counts only the rows it has visited: the whole count is asked for.
-        total = database.OpenRecordset(QStringLiteral("SELECT Count(*) FROM Current_Requests"), db::RecordsetType::Snapshot)
-                    ->Value(0)
-                    .toInt();
+        total = database.QueryValue(QStringLiteral("SELECT Count(*) FROM Current_Requests")).value_or(0).toInt();
     } catch (const db::Error&) {
-        rs.reset();   // a record set that cannot be opened gives a scan of no rows
+        readable = false;   // a table that cannot be read gives a scan of no rows
     }
     if (hooks.started)
         hooks.started(total);
 
     RecipientCache cache;
     ScanCounts& counts = result.counts;
-    while (rs) {
-        qint32 requestNo = 0;
-        QString priority;
-        QDateTime base;
-        QDateTime scheduled;
+    qint64 after = std::numeric_limits<qint32>::min();
+    while (readable) {
+        std::vector<QVariantList> chunk;
         try {
-            if (rs->AtEOF())
-                break;
-            requestNo = qint32(rs->Value(0).toLongLong());
-            // A column that cannot be read counts as empty.
-            try { priority = rs->Text(2); } catch (const db::Error&) {}
-            try { base = BaseTime(DateValue(*rs, 1), DateValue(*rs, 4)); } catch (const db::Error&) {}
-            try { scheduled = DateValue(*rs, 3); } catch (const db::Error&) {}
-        } catch (const db::Error&) {
-            // A row deleted under the scan: go on with the next.
-            try { rs->MoveNext(); } catch (const db::Error&) { break; }
-            continue;
-        }
-        if (hooks.yield && !hooks.yield())
-            return result;
-
-        bool escalated = false;
-        if (DueRule(rules, priority, base, now, options) >= 0) {
-            // Counted also when the write failed, so the row gets no schedule
-            // alert in the same scan; not when the row is no longer due.
-            if (EscalateRequest(database, rules, requestNo, options, clock, sender, hooks, &cache)
-                != EscalationOutcome::NotDue) {
-                escalated = true;
-                ++counts.escalated;
-            }
-        }
-        if (!escalated && scheduled.isValid() && scheduled < now) {
-            SendScheduleAlert(database, *rs, requestNo, sender, hooks, cache);
-            ++counts.pastScheduled;
-        }
-        ++counts.seen;
-        if (hooks.progress)
-            hooks.progress(counts, total);
-        try {
-            rs->MoveNext();
+            chunk = database.QueryRows(chunkSql, {after});
         } catch (const db::Error&) {
             break;
         }
+        for (const QVariantList& row : chunk) {
+            const qint32 requestNo = qint32(row.at(0).toLongLong());
+            after = requestNo;
+            // A column that cannot be read counts as empty.
+            const QString priority = db::jet::ToJetText(row.at(2));
+            const QDateTime base = BaseTime(StoredDate(row.at(1)), StoredDate(row.at(4)));
+            const QDateTime scheduled = StoredDate(row.at(3));
+            if (hooks.yield && !hooks.yield())
+                return result;
+
+            bool escalated = false;
+            if (DueRule(rules, priority, base, now, options) >= 0) {
+                // Counted also when the write failed, so the row gets no schedule
+                // alert in the same scan; not when the row is no longer due.
+                if (EscalateRequest(database, rules, requestNo, options, clock, sender, hooks, &cache)
+                    != EscalationOutcome::NotDue) {
+                    escalated = true;
+                    ++counts.escalated;
+                }
+            }
+            if (!escalated && scheduled.isValid() && scheduled < now) {
+                SendScheduleAlert(database, requestNo, sender, hooks, cache);
+                ++counts.pastScheduled;
+            }
+            ++counts.seen;
+            if (hooks.progress)
+                hooks.progress(counts, total);
+        }
+        if (int(chunk.size()) < kChunk)
+            break;
     }
     result.completed = true;
     result.finished = clock();

@@ -150,6 +150,35 @@ bool FindMatches(const QString& shown, const QString& text, int where, bool matc
     return shown.contains(text, cs);
 }
 
+namespace {
+
+bool ShownFormCanHold(db::FieldType type, const QString& text)
+{
+    QString allowed;
+    switch (type) {
+    case db::FieldType::Byte:
+    case db::FieldType::Integer:
+    case db::FieldType::Long:
+    case db::FieldType::Single:
+    case db::FieldType::Double:
+    case db::FieldType::Currency:
+        allowed = QStringLiteral("0123456789.,-+Ee ");
+        break;
+    case db::FieldType::Date:
+        allowed = QStringLiteral("0123456789/: APMapm");
+        break;
+    default:
+        return true;
+    }
+    for (const QChar c : text) {
+        if (!allowed.contains(c))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QString FindCriteria(const db::Recordset& records, const std::vector<int>& fields, const QString& text, int where,
                      bool matchCase)
 {
@@ -158,6 +187,10 @@ QString FindCriteria(const db::Recordset& records, const std::vector<int>& field
         const QString name = QLatin1Char('[') + records.FieldName(field) + QLatin1Char(']');
         const db::FieldType type = records.FieldTypeAt(field);
         if (type == db::FieldType::Binary || type == db::FieldType::LongBinary)
+            continue;
+        // A number or a date shows only digits and a few signs: a text with
+        // anything else can never be in it, and the column is not asked.
+        if (!ShownFormCanHold(type, text))
             continue;
         if (type == db::FieldType::Boolean) {
             // Shown as True or False: the one that matches is asked for.

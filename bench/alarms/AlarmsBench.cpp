@@ -122,6 +122,65 @@ void BM_ScanWalkOnly(benchmark::State& state)
 }
 BENCHMARK(BM_ScanWalkOnly)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The scan of the same 100,000 requests of which 16,640 are past their
+// scheduled time (a schedule alert each), beside raw SQLite reading the
+// same rows and, for each late one, its alert's columns by key.
+void BM_ScanWithScheduleAlerts(benchmark::State& state)
+{
+    World& w = TheWorld();
+    w.database->Execute(QStringLiteral("UPDATE Current_Requests SET Scheduled = ? WHERE RequestNo > ? AND RequestNo <= ?"),
+                        {db::jet::StorageDate(kNow.addSecs(-600)), kRequests - 16640, kRequests});
+    CountingSender sender;
+    int late = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.Reset();
+        state.ResumeTiming();
+        late = ScanRequests(*w.database, {}, {}, [] { return kNow; }, sender).counts.pastScheduled;
+    }
+    state.counters["past_scheduled"] = late;
+    state.counters["mails"] = double(sender.sent) / double(state.iterations());
+    w.database->Execute(QStringLiteral("UPDATE Current_Requests SET Scheduled = Null"));
+}
+BENCHMARK(BM_ScanWithScheduleAlerts)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ScanWithScheduleAlertsRaw(benchmark::State& state)
+{
+    World& w = TheWorld();
+    w.database->Execute(QStringLiteral("UPDATE Current_Requests SET Scheduled = ? WHERE RequestNo > ? AND RequestNo <= ?"),
+                        {db::jet::StorageDate(kNow.addSecs(-600)), kRequests - 16640, kRequests});
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(orvane::DatabaseFile(w.dir.path()).toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    db::jet::RegisterFunctions(h);
+    const QByteArray now = db::jet::StorageDate(kNow).toUtf8();
+    int late = 0;
+    for (auto _ : state) {
+        late = 0;
+        sqlite3_stmt* read = nullptr;
+        sqlite3_prepare_v2(h, "SELECT RequestNo, Requested, Priority, Scheduled, LastEscalated FROM Current_Requests", -1, &read, nullptr);
+        sqlite3_stmt* alert = nullptr;
+        sqlite3_prepare_v2(h, "SELECT Description, Contact, Telephone, Personnel, Allocated, Scheduled, WorkGroup, "
+                              "EscalationId FROM Current_Requests WHERE RequestNo = ?", -1, &alert, nullptr);
+        while (sqlite3_step(read) == SQLITE_ROW) {
+            const char* scheduled = reinterpret_cast<const char*>(sqlite3_column_text(read, 3));
+            if (!scheduled || std::strcmp(scheduled, now.constData()) >= 0)
+                continue;
+            sqlite3_bind_int(alert, 1, sqlite3_column_int(read, 0));
+            if (sqlite3_step(alert) == SQLITE_ROW)
+                for (int i = 0; i < 8; ++i)
+                    benchmark::DoNotOptimize(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(alert, i))));
+            sqlite3_reset(alert);
+            ++late;
+        }
+        sqlite3_finalize(read);
+        sqlite3_finalize(alert);
+    }
+    sqlite3_close(h);
+    state.counters["past_scheduled"] = late;
+    w.database->Execute(QStringLiteral("UPDATE Current_Requests SET Scheduled = Null"));
+}
+BENCHMARK(BM_ScanWithScheduleAlertsRaw)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // 1,000 scans in a row (none escalating after the first): resident memory
 // after the 10th and after the 1,000th.
 void BM_ThousandScans(benchmark::State& state)

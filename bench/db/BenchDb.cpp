@@ -231,6 +231,59 @@ void Open50Raw(benchmark::State& state, int rows, const char* where, const char*
     }
 }
 
+// A listing scrolled to the middle: an open set placed at the row half way
+// down and that row read, beside raw SQLite's OFFSET on the same order.
+void ReachMiddle(benchmark::State& state, int rows)
+{
+    auto d = Layer(rows);
+    auto rs = d->OpenRecordset(QStringLiteral("Select * From Current_Requests Order By RequestNo"));
+    int step = 0;
+    for (auto _ : state) {
+        // Around the middle, never twice the same page.
+        rs->SetAbsolutePosition(rows / 2 + (step++ % 20) * 97);
+        ReadLayerRow(*rs);
+    }
+}
+
+void ReachMiddleRaw(benchmark::State& state, int rows)
+{
+    sqlite3* h = Raw(rows);
+    sqlite3_stmt* s = Prepare(h, "SELECT * FROM Current_Requests ORDER BY RequestNo LIMIT 1 OFFSET ?");
+    int step = 0;
+    for (auto _ : state) {
+        sqlite3_bind_int(s, 1, rows / 2 + (step++ % 20) * 97);
+        if (sqlite3_step(s) == SQLITE_ROW)
+            ReadRawRow(s);
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+}
+
+// Ctrl+End in a listing: a fresh set moved to its last row and asked for
+// its position; beside it the count SQLite makes of the set.
+void LastAndPosition(benchmark::State& state, int rows)
+{
+    auto d = Layer(rows);
+    for (auto _ : state) {
+        auto rs = d->OpenRecordset(QStringLiteral("Select * From Current_Requests Order By RequestNo"));
+        rs->MoveLast();
+        benchmark::DoNotOptimize(rs->AbsolutePosition());
+        rs->Close();
+    }
+}
+
+void CountRaw(benchmark::State& state, int rows)
+{
+    sqlite3* h = Raw(rows);
+    sqlite3_stmt* s = Prepare(h, "SELECT count(*) FROM Current_Requests");
+    for (auto _ : state) {
+        sqlite3_step(s);
+        benchmark::DoNotOptimize(sqlite3_column_int(s, 0));
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+}
+
 void OpenAndFind(benchmark::State& state, int rows)
 {
     auto d = Layer(rows);
@@ -598,6 +651,10 @@ void Register()
             ->Unit(benchmark::kMillisecond);
         RegisterBenchmark(("count Like *printer* scan/layer/" + n).c_str(), LikeScan, rows)->Unit(benchmark::kMillisecond);
         RegisterBenchmark(("count Like *printer* scan/raw/" + n).c_str(), LikeScanRaw, rows)->Unit(benchmark::kMillisecond);
+        RegisterBenchmark(("reach the middle row/layer/" + n).c_str(), ReachMiddle, rows)->Unit(benchmark::kMillisecond);
+        RegisterBenchmark(("reach the middle row/raw/" + n).c_str(), ReachMiddleRaw, rows)->Unit(benchmark::kMillisecond);
+        RegisterBenchmark(("MoveLast+AbsolutePosition/layer/" + n).c_str(), LastAndPosition, rows)->Unit(benchmark::kMillisecond);
+        RegisterBenchmark(("MoveLast+AbsolutePosition/raw/" + n).c_str(), CountRaw, rows)->Unit(benchmark::kMillisecond);
         RegisterBenchmark(("open+FindFirst key/layer/" + n).c_str(), OpenAndFind, rows)->Unit(benchmark::kMicrosecond);
         RegisterBenchmark(("open+FindFirst key/raw/" + n).c_str(), PointReadRaw, rows, true)->Unit(benchmark::kMicrosecond);
         RegisterBenchmark(("FindFirst on open/layer/" + n).c_str(), FindOnOpen, rows)->Unit(benchmark::kMicrosecond);

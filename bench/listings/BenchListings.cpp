@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QStandardPaths>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <map>
 
@@ -158,6 +159,38 @@ void BM_ListingFindInLastRow(benchmark::State& state)
     Close(listing);
 }
 BENCHMARK(BM_ListingFindInLastRow)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The raw side of the find: SQLite's own LIKE over the same text columns of
+// the same file, in the same order, to the first match.
+void BM_RawLikeScanOfTheTextColumns(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    auto database = Requests(rows);
+    QStringList tests;
+    for (const db::FieldDef& f : database->GetTableDef(QStringLiteral("Current_Requests")).fields)
+        if (f.type == db::FieldType::Text || f.type == db::FieldType::Memo)
+            tests << QStringLiteral("\"%1\" LIKE ?1").arg(f.name);
+    const QByteArray sql = QStringLiteral("SELECT RequestNo FROM Current_Requests WHERE %1 ORDER BY RequestNo LIMIT 1")
+                               .arg(tests.join(QStringLiteral(" OR ")))
+                               .toUtf8();
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(orvane::DatabaseFile(Folder(rows)).toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(h, sql.constData(), -1, &s, nullptr) != SQLITE_OK) {
+        state.SkipWithError(sqlite3_errmsg(h));
+        sqlite3_close(h);
+        return;
+    }
+    for (auto _ : state) {
+        sqlite3_bind_text(s, 1, "%LAST OF%", -1, SQLITE_STATIC);
+        if (sqlite3_step(s) == SQLITE_ROW)
+            benchmark::DoNotOptimize(sqlite3_column_int(s, 0));
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(h);
+}
+BENCHMARK(BM_RawLikeScanOfTheTextColumns)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The database layer alone: the count and the first and last screens of rows.
 void BM_LayerCountAndFirstScreen(benchmark::State& state)

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <chrono>
+#include <limits>
 #include <list>
 #include <thread>
 
@@ -53,6 +54,28 @@ struct Database::Impl {
     // record sets can share them. A change of structure empties it.
     QHash<QString, std::shared_ptr<Statement>> prepared;
     static constexpr qsizetype kPreparedKept = 256;
+    // Up to limit rows of a SELECT by its kept statement, reset before it
+    // returns.
+    std::vector<QVariantList> Query(const Database& database, const QString& jetSql, const QVariantList& params,
+                                    int limit)
+    {
+        CheckOpen();
+        Statement& s = *Executed(jetSql, ReadRestriction::Active(database)).statement;
+        if (!s.ReadOnly() || s.ColumnCount() == 0)
+            throw Error(err::Other + 65, QStringLiteral("Cannot open an action query."));
+        s.BindAll(params);
+        ResetGuard g(s);
+        std::vector<QVariantList> rows;
+        while (int(rows.size()) < limit && s.Step()) {
+            QVariantList row;
+            row.reserve(s.ColumnCount());
+            for (int i = 0; i < s.ColumnCount(); ++i)
+                row << s.Column(i);
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    }
+
     // The lock wait, and what may end it early (SetWaitAbandon).
     int lockWaitMs = 5000;
     std::function<bool()> abandonWait;
@@ -477,16 +500,23 @@ int Database::Execute(const QString& jetSql, const QVariantList& params)
 
 std::optional<QVariant> Database::QueryValue(const QString& jetSql, const QVariantList& params)
 {
-    m_impl->CheckOpen();
-    Impl::Kept& kept = m_impl->Executed(jetSql, ReadRestriction::Active(*this));
-    Statement& s = *kept.statement;
-    if (!s.ReadOnly() || s.ColumnCount() == 0)
-        throw Error(err::Other + 65, QStringLiteral("Cannot open an action query."));
-    s.BindAll(params);
-    ResetGuard g(s);
-    if (!s.Step())
+    const std::optional<QVariantList> row = QueryRow(jetSql, params);
+    if (!row)
         return std::nullopt;
-    return s.Column(0);
+    return row->front();
+}
+
+std::vector<QVariantList> Database::QueryRows(const QString& jetSql, const QVariantList& params)
+{
+    return m_impl->Query(*this, jetSql, params, std::numeric_limits<int>::max());
+}
+
+std::optional<QVariantList> Database::QueryRow(const QString& jetSql, const QVariantList& params)
+{
+    std::vector<QVariantList> rows = m_impl->Query(*this, jetSql, params, 1);
+    if (rows.empty())
+        return std::nullopt;
+    return std::move(rows.front());
 }
 
 int Database::RecordsAffected() const

@@ -64,6 +64,13 @@ public:
     // column's own form); nullopt when there is no row. A statement that
     // is no SELECT fails as OpenRecordset does.
     std::optional<QVariant> QueryValue(const QString& jetSql, const QVariantList& params = {});
+    // The same for every column of the first row (as stored): a look-up of
+    // a few columns by key with a kept statement, no record set.
+    std::optional<QVariantList> QueryRow(const QString& jetSql, const QVariantList& params = {});
+    // Every row of a SELECT (as stored), read in one go by a kept statement
+    // that is done before the call returns: for a walk in bounded chunks
+    // (TOP n ... WHERE key > last) that keeps no record set.
+    std::vector<QVariantList> QueryRows(const QString& jetSql, const QVariantList& params = {});
 
     // Tables in a stable order (by name, letter case ignored), with fields in
     // column order and their indexes.

@@ -1203,11 +1203,19 @@ struct Recordset::Impl {
         GoTo(0);
     }
 
-    int CountWhere(const QString& cond, const QVariantList& extra) const
+    // The rows of the set that meet cond; with a limit, at most that many
+    // are counted (the count stops there).
+    int CountWhere(const QString& cond, const QVariantList& extra, std::optional<int> limit = std::nullopt) const
     {
         QVariantList binds = params;
         binds += extra;
-        Statement& s = Cached(QStringLiteral("SELECT count(*) FROM (%1)%2").arg(subSql, cond.isEmpty() ? QString() : QStringLiteral(" WHERE ") + cond));
+        const QString where = cond.isEmpty() ? QString() : QStringLiteral(" WHERE ") + cond;
+        QString sql = QStringLiteral("SELECT count(*) FROM (%1)%2").arg(subSql, where);
+        if (limit) {
+            sql = QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM (%1)%2 LIMIT ?)").arg(subSql, where);
+            binds << std::max(*limit, 0);
+        }
+        Statement& s = Cached(sql);
         ResetGuard g(s);
         s.BindAll(binds);
         s.Step();
@@ -1230,6 +1238,29 @@ struct Recordset::Impl {
         if (!first) {
             base = Total() - int(keys.size());
             return *base;
+        }
+        // A window in the second half (a bookmark near the end): the rows
+        // after it are fewer, counted with a bound of half the set, and
+        // the count gives the place. Rows added here sit at the end of the
+        // set whatever their order, so they keep the count from the front.
+        if (appended.empty()) {
+            if (const auto last = Cursor(true)) {
+                const int count = Total();
+                const int half = count / 2 + 1;
+                int after = 0;
+                for (const Segment& seg : After(last->sort, last->id, true)) {
+                    after += CountWhere(seg.cond, seg.binds, half - after);
+                    if (after >= half)
+                        break;
+                }
+                if (after < half) {
+                    int lastIndex = int(keys.size()) - 1;
+                    while (lastIndex > 0 && keys[size_t(lastIndex)] != last->id)
+                        --lastIndex;
+                    base = count - 1 - after - lastIndex;
+                    return *base;
+                }
+            }
         }
         int lead = 0;   // rows added here ahead of the first placed row
         while (lead < int(keys.size()) && keys[size_t(lead)] != first->id)

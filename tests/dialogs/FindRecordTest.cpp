@@ -145,6 +145,49 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"UnknownFieldTestsTheFirst", "2", 1, false, true, "Nothing", {2}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Texts that hold Like's wildcards, quotes and a date's shown form, found
+// as typed: the search runs as criteria of the record set, so none of it
+// may be read as a pattern or break the statement.
+class FindAsTyped : public FindTest, public ::testing::WithParamInterface<MatchCase> {
+protected:
+    void SetUp() override
+    {
+        FindTest::SetUp();
+        m_db->Execute("INSERT INTO Current_Requests (RequestNo, Description, Status) VALUES (6, '50% off [draft]*', 'Open')");
+        m_db->Execute("INSERT INTO Current_Requests (RequestNo, Description, Status, Requested) "
+                      "VALUES (7, 'say \"hi\" #2?', 'Open', #3/4/2026 2:05:00 PM#)");
+        m_db->Execute("INSERT INTO Current_Requests (RequestNo, Description, Status) VALUES (8, 'PRINTER', 'Open')");
+        window.Open(m_db, "SELECT * FROM Current_Requests WHERE RequestNo >= 6 ORDER BY RequestNo");
+    }
+};
+
+TEST_P(FindAsTyped, FindsWildcardsQuotesDatesAndYesNoAsShown)
+{
+    const MatchCase& c = GetParam();
+    std::vector<int> seen;
+    QueueMatches(int(c.rows.size()), seen);
+    script.Answer(ui::Msg::Answer::No);
+    FindMatchingRecord(window, *window.data, c.field, c.text, c.where, c.currentField, c.matchCase, false);
+    EXPECT_EQ(seen, c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Find, FindAsTyped,
+    ::testing::Values(
+        MatchCase{"Brackets", "[draft]*", 0, false, false, "", {6}},
+        MatchCase{"Percent", "50%", 2, false, false, "", {6}},
+        MatchCase{"Quotes", "\"hi\"", 0, false, false, "", {7}},
+        MatchCase{"HashAndQuestionMark", "#2?", 0, false, false, "", {7}},
+        MatchCase{"StarAlone", "*", 0, false, true, "Description", {6}},
+        MatchCase{"WholeFieldWithCase", "printer", 1, true, false, "", {}},
+        MatchCase{"WholeFieldWithItsCase", "PRINTER", 1, true, false, "", {8}},
+        MatchCase{"DateAsShown", "3/4/2026 2:05:00 PM", 1, false, false, "", {7}},
+        MatchCase{"DateTextIgnoringCase", "pm", 0, false, true, "Requested", {7}},
+        MatchCase{"DateTextWithCase", "pm", 0, true, true, "Requested", {}},
+        MatchCase{"YesNoShownAsFalse", "Fals", 2, false, true, "NotifyUser", {6, 7, 8}},
+        MatchCase{"YesNoNotTrue", "True", 1, false, true, "NotifyUser", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(FindTest, AMatchMovesTheWindowAndFocusesTheBoundBox)
 {
     bool focused = false;
