@@ -22,7 +22,8 @@ const char* pageListKey(const QString& word)
         return "AllocateRequest";
     if (word == QLatin1String("SAVE SCHEDULE"))
         return "ScheduleRequest";
-    if (word == QLatin1String("SAVE CLOSE DETAILS"))
+    // The close ("Close Now") saves with no word: its page is the close page.
+    if (word == QLatin1String("SAVE CLOSE DETAILS") || word.isEmpty())
         return "CloseRequest";
     return "DisplayRequest";
 }

@@ -66,6 +66,19 @@ TEST_F(CloseRequestTest, CloseNowMovesTheRowWithItsTimesAndCost)
     EXPECT_EQ(settings().ReadIniValue("Debug", "HoursWorked", ""), "3.5");
 }
 
+TEST_F(CloseRequestTest, CloseNowStoresOnlyTheClosePagesColumns)
+{
+    // The request page shows every column; the close page does not show
+    // NotifyUser, so closing must not take its unposted box for "No".
+    setSetting("DisplayRequest", "");
+    m_db->Execute("UPDATE Current_Requests SET NotifyUser = -1 WHERE RequestNo = 12");
+    const ovwlb::RequestObject f = closeForm();
+    const auto r = run("CLOSE NOW", ovwlb::CommandParam(&f), ovwlb::CommandParam("Jo Smith"));
+    ASSERT_TRUE(r.ok) << r->ErrorDescription();
+    EXPECT_EQ(completed("NotifyUser"), "-1");
+    EXPECT_EQ(completed("DownFlag"), "-1");
+}
+
 TEST_F(CloseRequestTest, TheSurveyRuleRefusesBeforeAnythingIsStored)
 {
     requireSurvey();
