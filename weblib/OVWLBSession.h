@@ -121,6 +121,8 @@ private:
     // A digest of every column of the request's row ("" when there is none):
     // the page carries it, and a save is refused when the row no longer has it.
     static QString RowStamp(db::Database& database, std::int32_t requestNo);
+    // The same of a record set of every column, positioned on the row.
+    static QString RowStamp(db::Recordset& row);
 
     // The new request form (NewRequest.cpp).
     bool ShowNewRequestForm(const CommandParam& request);

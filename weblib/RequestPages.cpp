@@ -57,6 +57,12 @@ QString OVWLBSession::RowStamp(db::Database& database, std::int32_t requestNo)
 {
     auto rs = database.OpenRecordset(QStringLiteral("SELECT * FROM Current_Requests WHERE RequestNo = ?"),
                                      db::RecordsetType::Snapshot, {requestNo});
+    return RowStamp(*rs);
+}
+
+QString OVWLBSession::RowStamp(db::Recordset& row)
+{
+    db::Recordset* rs = &row;
     if (rs->AtEOF())
         return QString();
     QCryptographicHash hash(QCryptographicHash::Sha256);

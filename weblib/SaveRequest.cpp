@@ -118,6 +118,7 @@ bool OVWLBSession::SaveRequestForm(const CommandParam& request, const QString& w
     const QString number = QString::number(requestNo);
 
     std::shared_ptr<db::Database> database;
+    std::unique_lock<std::mutex> writing(WriteMutex());
     std::optional<db::Transaction> tx;
     std::unique_ptr<db::Recordset> stored;
     std::shared_ptr<const db::TableDef> def;
@@ -150,7 +151,7 @@ bool OVWLBSession::SaveRequestForm(const CommandParam& request, const QString& w
                 + QStringLiteral(" is no longer allocated to you.<br><br>Show the request list again to see your current requests.");
             return false;
         }
-        if (form->Form(QStringLiteral("OVWLBRowStamp")) != RowStamp(*database, requestNo)) {
+        if (form->Form(QStringLiteral("OVWLBRowStamp")) != RowStamp(*stored)) {
             m_trace = m_errorDescription;
             m_errorDescription = QStringLiteral("Unable to update current request.  Request ") + number
                 + QStringLiteral(" has been changed by another user since this page was shown, and nothing was saved."

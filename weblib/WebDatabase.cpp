@@ -50,6 +50,12 @@ std::shared_ptr<db::Database> OpenStep(const QString& dbPath)
     return database;
 }
 
+std::mutex& WriteMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 QString ErrorText(const db::Error& error)
 {
     return QStringLiteral("%1 (%2)").arg(error.text()).arg(error.number());

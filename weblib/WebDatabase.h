@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <memory>
+#include <mutex>
 
 namespace db {
 class Database;
@@ -16,6 +17,12 @@ namespace ovwlb {
 // an empty path fails (the file is never created). Callers must not leave
 // a transaction open on it.
 std::shared_ptr<db::Database> OpenStep(const QString& dbPath);
+
+// Held by the library's writers around their write transactions: threads of
+// one host wait for each other here, woken at once, instead of in SQLite's
+// busy wait, which sleeps in steps of up to 100 ms. Other programs still
+// meet them at the database's own lock.
+std::mutex& WriteMutex();
 
 // What a database failure adds to a message: " (" + this + ")."
 QString ErrorText(const db::Error& error);

@@ -1,8 +1,10 @@
 // Figures for the technician web pages: the request list of one technician
 // (100 of 20,000 outstanding requests, 200 technicians) served by the host
 // over loopback to 8 clients at once, each with its own login; requests per
-// second and p50/p99 latency. Beside it the list's statement on raw SQLite
-// and the library's RunCommand alone. The database is built once under the
+// second and p50/p99 latency; then the request page (every column) and
+// "Save Request" with the list that follows it, each client on a request
+// of its own. Beside them the list's statement on raw SQLite and the
+// library's RunCommand alone. The database is built once under the
 // temporary folder orvane-bench-weblib and reused.
 //
 //   ./bench_weblib [requests-per-client]
@@ -236,6 +238,55 @@ int main(int argc, char** argv)
         all.insert(all.end(), v.begin(), v.end());
     print("HTTP Sort List Now (100 rows), 8 clients, loopback", figures(all, seconds));
     std::printf("page size %zu bytes, %d requests per client\n", bytes, perClient);
+
+    // The request page (every column, 13 drop-downs) and Save Request: each
+    // client works on a request of its own among the technician's.
+    auto timed = [&](const char* what, int rounds, bool saving) {
+        std::vector<std::vector<double>> times(kClients);
+        const auto start = Clock::now();
+        std::vector<std::thread> workers;
+        for (int c = 0; c < kClients; ++c) {
+            workers.emplace_back([&, c] {
+                httplib::Client client("127.0.0.1", port);
+                client.set_keep_alive(true);
+                client.set_tcp_nodelay(true);
+                const int request = kTechnicians * (c + 1);   // allocated to technician 001
+                const std::string show = "OVWLBCommand=" + std::to_string(request) + "&OVWLBToken=" + logins[c].token;
+                static const QRegularExpression stampRe(QStringLiteral("name=OVWLBRowStamp value='([0-9a-f]+)'"));
+                const char* priorities[] = {"1-URGENT", "2-HIGH", "3-NORMAL", "4-LOW"};
+                for (int i = 0; i < rounds; ++i) {
+                    auto a = Clock::now();
+                    auto page = client.Post("/", {{"Cookie", logins[c].cookie}}, show, "application/x-www-form-urlencoded");
+                    if (!page || page->body.find("OVWLBRowStamp") == std::string::npos) {
+                        std::fprintf(stderr, "bad request page\n");
+                        std::exit(1);
+                    }
+                    if (saving) {
+                        const std::string stamp = stampRe.match(QString::fromStdString(page->body)).captured(1).toStdString();
+                        const std::string body = "requestno=" + std::to_string(request) + "&OVWLBRowStamp=" + stamp
+                            + "&Priority=" + priorities[i % 4] + "&Location=&Description=Request+" + std::to_string(request)
+                            + "&OVWLBCommand=Save+Request&OVWLBToken=" + logins[c].token;
+                        a = Clock::now();
+                        auto saved = client.Post("/", {{"Cookie", logins[c].cookie}}, body, "application/x-www-form-urlencoded");
+                        if (!saved || saved->body.find("allocated requests in current list") == std::string::npos) {
+                            std::fprintf(stderr, "save failed: %s\n", saved ? saved->body.substr(0, 400).c_str() : "no answer");
+                            std::exit(1);
+                        }
+                    }
+                    times[c].push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
+                }
+            });
+        }
+        for (auto& t : workers)
+            t.join();
+        const double spent = std::chrono::duration<double>(Clock::now() - start).count();
+        std::vector<double> merged;
+        for (auto& v : times)
+            merged.insert(merged.end(), v.begin(), v.end());
+        print(what, figures(merged, spent));
+    };
+    timed("HTTP Show Request (every column), 8 clients", perClient / 2, false);
+    timed("HTTP Save Request (+ its list), 8 clients", perClient / 4, true);
     server.Stop();
     serving.join();
     return 0;
