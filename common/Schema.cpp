@@ -118,10 +118,13 @@ std::vector<TableDef> makeSharedTables()
 
     // Requests and what hangs off them.
     // The outstanding requests are also read by the person they are
-    // allocated to (the technician's request list of the web pages).
-    t.push_back(table("Current_Requests", request, {PrimaryKey({"RequestNo"}), Index("Personnel", {"Personnel"})}));
+    // allocated to (the technician's request list of the web pages); an
+    // item's requests are listed by its id (the items window's History and
+    // Current tabs, the item profile).
+    t.push_back(table("Current_Requests", request,
+                      {PrimaryKey({"RequestNo"}), Index("Personnel", {"Personnel"}), Index("ItemId", {"ItemId"})}));
     for (const char* name : {"Completed_Requests", "Archived_Requests"})
-        t.push_back(table(name, request, {PrimaryKey({"RequestNo"})}));
+        t.push_back(table(name, request, {PrimaryKey({"RequestNo"}), Index("ItemId", {"ItemId"})}));
     t.push_back(table("Templates", requestTail(Text("TemplateName", 50), Date("EntryDate")),
                       {PrimaryKey({"TemplateName"})}));
     t.push_back(table("Solutions", requestTail(Long("SolutionId"), Date("DateAdded")),

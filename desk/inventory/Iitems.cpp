@@ -142,13 +142,17 @@ void Iitems::BuildControls()
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("SSTab1"));
+    // All eight tabs in sight: the window opens as wide as they need.
+    m_tabs->setUsesScrollButtons(false);
 
     // 0 Location
     auto* location = new QWidget;
     auto* l = new QGridLayout(location);
     l->addWidget(CaptionLabel(location, "User Id:"), 0, 0);
     auto* user = new QHBoxLayout;
-    user->addWidget(Bound<ui::BoundText>(location, data, "UserId", "UserId"), 1);
+    auto* userId = Bound<ui::BoundText>(location, data, "UserId", "UserId");
+    userId->setMinimumWidth(ui::Twips::ToPixelsX(1300));
+    user->addWidget(userId, 1);
     for (int i = 0; i < 2; ++i) {
         auto* button = new QPushButton(location);
         button->setObjectName(QStringLiteral("ExtButton(%1)").arg(i));
