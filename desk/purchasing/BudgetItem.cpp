@@ -14,7 +14,6 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,37 +30,21 @@ BudgetItem::BudgetItem(QWidget* parent) : ui::Form(parent)
     m_label1->setObjectName(QStringLiteral("Label1(0)"));
     m_requestNo = inventory::NameLabel(this, "RequestNo");
     m_itemNo = inventory::NameLabel(this, "ItemNo");
-    m_budgetCode = new QComboBox(this);
-    m_budgetCode->setObjectName(QStringLiteral("BudgetCode"));
-    m_budgetCode->setEditable(true);
-    m_budgetCode->setInsertPolicy(QComboBox::NoInsert);
+    m_budgetCode = CodeBox(this, "BudgetCode");
     m_amount = TextBox(this, "BudgetAmount", 0);
     m_amount->setAlignment(Qt::AlignRight);
-    m_save = new QPushButton(QStringLiteral("&Save"), this);
-    m_save->setObjectName(QStringLiteral("SaveDetails"));
-    m_cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    m_cancel->setObjectName(QStringLiteral("Cancelf"));
-    const struct {
-        QWidget* label;
-        QWidget* control;
-    } rows[] = {
-        {m_label1, m_requestNo},
-        {new QLabel(QStringLiteral("Item No:"), this), m_itemNo},
-        {new QLabel(QStringLiteral("Budget Code:"), this), m_budgetCode},
-        {new QLabel(QStringLiteral("Amount:"), this), m_amount},
-    };
-    int r = 0;
-    for (const auto& row : rows) {
-        grid->addWidget(row.label, r, 0);
-        grid->addWidget(row.control, r, 1);
-        ++r;
-    }
+    const DetailButtons buttons = MakeDetailButtons(this);
+    m_save = buttons.save;
+    m_cancel = buttons.cancel;
+    LayOutDetails(*grid,
+                  {
+                      {m_label1, m_requestNo},
+                      {new QLabel(QStringLiteral("Item No:"), this), m_itemNo},
+                      {new QLabel(QStringLiteral("Budget Code:"), this), m_budgetCode},
+                      {new QLabel(QStringLiteral("Amount:"), this), m_amount},
+                  },
+                  buttons);
     m_budgetCode->setMinimumWidth(180);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_save);
-    buttons->addWidget(m_cancel);
-    grid->addLayout(buttons, r, 0, 1, 2);
     SetDefaultButton(m_save);
     SetCancelButton(m_cancel);
     connect(m_save, &QPushButton::clicked, this, [this] { SaveClicked(); });

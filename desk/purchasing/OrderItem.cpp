@@ -14,7 +14,6 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -55,45 +54,28 @@ OrderItem::OrderItem(QWidget* parent) : ui::Form(parent)
     m_label1->setObjectName(QStringLiteral("Label1(0)"));
     m_requestNo = inventory::NameLabel(this, "RequestNo");
     m_itemNo = inventory::NameLabel(this, "ItemNo");
-    m_productCode = new QComboBox(this);
-    m_productCode->setObjectName(QStringLiteral("ProductCode"));
-    m_productCode->setEditable(true);
-    m_productCode->setInsertPolicy(QComboBox::NoInsert);
+    m_productCode = CodeBox(this, "ProductCode");
     m_description = TextBox(this, "Description", 50);
     m_quantity = TextBox(this, "Quantity", 10);
     m_salesTax = TextBox(this, "SalesTax", 0);
     m_unitPrice = TextBox(this, "UnitPrice", 0);
     for (QLineEdit* box : {m_quantity, m_salesTax, m_unitPrice})
         box->setAlignment(Qt::AlignRight);
-    m_save = new QPushButton(QStringLiteral("&Save"), this);
-    m_save->setObjectName(QStringLiteral("SaveDetails"));
-    m_cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    m_cancel->setObjectName(QStringLiteral("Cancelf"));
-
-    const struct {
-        QWidget* label;
-        QWidget* control;
-    } rows[] = {
-        {m_label1, m_requestNo},
-        {new QLabel(QStringLiteral("Item No:"), this), m_itemNo},
-        {new QLabel(QStringLiteral("Product Code:"), this), m_productCode},
-        {new QLabel(QStringLiteral("Description:"), this), m_description},
-        {new QLabel(QStringLiteral("Quantity:"), this), m_quantity},
-        {new QLabel(QStringLiteral("Sales Tax:"), this), m_salesTax},
-        {new QLabel(QStringLiteral("Unit Price:"), this), m_unitPrice},
-    };
-    int r = 0;
-    for (const auto& row : rows) {
-        grid->addWidget(row.label, r, 0);
-        grid->addWidget(row.control, r, 1);
-        ++r;
-    }
+    const DetailButtons buttons = MakeDetailButtons(this);
+    m_save = buttons.save;
+    m_cancel = buttons.cancel;
+    LayOutDetails(*grid,
+                  {
+                      {m_label1, m_requestNo},
+                      {new QLabel(QStringLiteral("Item No:"), this), m_itemNo},
+                      {new QLabel(QStringLiteral("Product Code:"), this), m_productCode},
+                      {new QLabel(QStringLiteral("Description:"), this), m_description},
+                      {new QLabel(QStringLiteral("Quantity:"), this), m_quantity},
+                      {new QLabel(QStringLiteral("Sales Tax:"), this), m_salesTax},
+                      {new QLabel(QStringLiteral("Unit Price:"), this), m_unitPrice},
+                  },
+                  buttons);
     m_description->setMinimumWidth(260);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_save);
-    buttons->addWidget(m_cancel);
-    grid->addLayout(buttons, r, 0, 1, 2);
 
     SetDefaultButton(m_save);
     SetCancelButton(m_cancel);

@@ -43,6 +43,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <span>
+
 namespace orvane::purchasing {
 
 namespace {
@@ -75,6 +78,54 @@ ui::DataControl* linesData(QWidget* parent, const char* name)
     data->SetReadOnly(true);
     data->hide();
     return data;
+}
+
+// A tab of lines: the grid and, beside it, its column of picture buttons
+// (add, edit, delete, then import where there is one); a double-click on a
+// line presses the edit button.
+QWidget* linesTab(ui::Grid*& grid, const char* gridName, ui::DataControl* data, std::span<QToolButton*> buttons,
+                  const char* buttonName, const std::function<void(int)>& clicked)
+{
+    auto* tab = new QWidget;
+    auto* row = new QHBoxLayout(tab);
+    grid = linesGrid(tab, gridName, data);
+    row->addWidget(grid, 1);
+    auto* column = new QVBoxLayout;
+    const QStyle::StandardPixmap pictures[4] = {QStyle::SP_FileDialogNewFolder, QStyle::SP_FileDialogDetailedView,
+                                                QStyle::SP_TrashIcon, QStyle::SP_ArrowDown};
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        buttons[i] = inventory::TabButton(tab, QStringLiteral("%1(%2)").arg(QLatin1String(buttonName)).arg(i),
+                                          QString(), pictures[i], [clicked, i] { clicked(int(i)); });
+        column->addWidget(buttons[i]);
+    }
+    column->addStretch(1);
+    row->addLayout(column);
+    QToolButton* edit = buttons[1];
+    QObject::connect(grid, &ui::Grid::RowDoubleClicked, grid, [edit](int) { edit->setChecked(true); });
+    return tab;
+}
+
+// Runs the details dialog of one line of a document: a new line numbered
+// after those stored when adding, else the line lineNo.
+template <class Dialog>
+void runLineDialog(QWidget* parent, DocKind kind, std::int32_t owner, bool adding, int lineNo,
+                   const std::function<int()>& storedLines)
+{
+    auto* dialog = new Dialog(parent);
+    dialog->SetDeleteOnUnload(true);
+    dialog->LoadForm();
+    if (adding) {
+        int next = 1;
+        try {
+            next = storedLines() + 1;
+        } catch (const db::Error&) {
+        }
+        dialog->BeginAdd(kind, owner, next);
+    } else {
+        dialog->BeginEdit(kind, owner, lineNo);
+    }
+    dialog->ShowModal();
+    dialog->UnloadForm();
 }
 
 void idle(ui::DataControl* data)
@@ -238,43 +289,15 @@ QWidget* PurchaseWindow::BuildAddressTab()
 
 QWidget* PurchaseWindow::BuildItemsTab()
 {
-    auto* tab = new QWidget;
-    auto* row = new QHBoxLayout(tab);
-    m_grid1 = linesGrid(tab, "TDBGrid1", m_data2);
-    row->addWidget(m_grid1, 1);
-    auto* column = new QVBoxLayout;
-    const QStyle::StandardPixmap pictures[4] = {QStyle::SP_FileDialogNewFolder, QStyle::SP_FileDialogDetailedView,
-                                                QStyle::SP_TrashIcon, QStyle::SP_ArrowDown};
-    const int count = m_kind == DocKind::Order ? 4 : 3;
-    for (int i = 0; i < count; ++i) {
-        m_subItemButtons[size_t(i)] = inventory::TabButton(tab, QStringLiteral("SubItemButton(%1)").arg(i), QString(),
-                                                           pictures[i], [this, i] { SubItemClicked(i); });
-        column->addWidget(m_subItemButtons[size_t(i)]);
-    }
-    column->addStretch(1);
-    row->addLayout(column);
-    connect(m_grid1, &ui::Grid::RowDoubleClicked, this, [this](int) { m_subItemButtons[1]->setChecked(true); });
-    return tab;
+    // An order's items also take a requisition's items in.
+    const size_t count = m_kind == DocKind::Order ? 4 : 3;
+    return linesTab(m_grid1, "TDBGrid1", m_data2, std::span(m_subItemButtons.data(), count), "SubItemButton",
+                    [this](int i) { SubItemClicked(i); });
 }
 
 QWidget* PurchaseWindow::BuildBudgetsTab()
 {
-    auto* tab = new QWidget;
-    auto* row = new QHBoxLayout(tab);
-    m_grid2 = linesGrid(tab, "TDBGrid2", m_data3);
-    row->addWidget(m_grid2, 1);
-    auto* column = new QVBoxLayout;
-    const QStyle::StandardPixmap pictures[3] = {QStyle::SP_FileDialogNewFolder, QStyle::SP_FileDialogDetailedView,
-                                                QStyle::SP_TrashIcon};
-    for (int i = 0; i < 3; ++i) {
-        m_budgetButtons[size_t(i)] = inventory::TabButton(tab, QStringLiteral("BudgetButton(%1)").arg(i), QString(),
-                                                          pictures[i], [this, i] { BudgetClicked(i); });
-        column->addWidget(m_budgetButtons[size_t(i)]);
-    }
-    column->addStretch(1);
-    row->addLayout(column);
-    connect(m_grid2, &ui::Grid::RowDoubleClicked, this, [this](int) { m_budgetButtons[1]->setChecked(true); });
-    return tab;
+    return linesTab(m_grid2, "TDBGrid2", m_data3, m_budgetButtons, "BudgetButton", [this](int i) { BudgetClicked(i); });
 }
 
 QWidget* PurchaseWindow::BuildApprovalTab()
@@ -682,21 +705,8 @@ void PurchaseWindow::SubItemClicked(int index)
             ui::Msg::Warn(this, QStringLiteral("Unable to edit. No record currently selected.") + addHint,
                           order ? QStringLiteral("Edit Order Item") : QStringLiteral("Edit Requisition Item"));
         } else {
-            auto* dialog = new OrderItem(window());
-            dialog->SetDeleteOnUnload(true);
-            dialog->LoadForm();
-            if (index == 0) {
-                int next = 1;
-                try {
-                    next = int(ReadItemLines(*database, m_kind, owner).size()) + 1;
-                } catch (const db::Error&) {
-                }
-                dialog->BeginAdd(m_kind, owner, next);
-            } else {
-                dialog->BeginEdit(m_kind, owner, lineNo.toInt());
-            }
-            dialog->ShowModal();
-            dialog->UnloadForm();
+            runLineDialog<OrderItem>(window(), m_kind, owner, index == 0, lineNo.toInt(),
+                                     [&] { return int(ReadItemLines(*database, m_kind, owner).size()); });
         }
     } else if (index == 2) {
         const QString title = order ? QStringLiteral("Delete Order Item") : QStringLiteral("Delete Requisition Item");
@@ -740,21 +750,8 @@ void PurchaseWindow::BudgetClicked(int index)
                           order ? QStringLiteral("Edit Order Budget Item") : QStringLiteral("Edit Requisition Budget Item"));
         } else {
             session().CurrentTableName = Tables(m_kind).budgets;
-            auto* dialog = new BudgetItem(window());
-            dialog->SetDeleteOnUnload(true);
-            dialog->LoadForm();
-            if (index == 0) {
-                int next = 1;
-                try {
-                    next = int(ReadBudgetLines(*database, m_kind, owner).size()) + 1;
-                } catch (const db::Error&) {
-                }
-                dialog->BeginAdd(m_kind, owner, next);
-            } else {
-                dialog->BeginEdit(m_kind, owner, lineNo.toInt());
-            }
-            dialog->ShowModal();
-            dialog->UnloadForm();
+            runLineDialog<BudgetItem>(window(), m_kind, owner, index == 0, lineNo.toInt(),
+                                      [&] { return int(ReadBudgetLines(*database, m_kind, owner).size()); });
         }
     } else if (index == 2) {
         if (lineNo.isEmpty()) {
