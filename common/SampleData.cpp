@@ -583,12 +583,21 @@ void addMetadata(db::Database& d)
           {"Items", "Department", 1000, 2, "Departments", 1, No},
           {"Items", "Location", 1000, 2, "Locations", 1, No},
           {"Items", "WorkGroup", 1000, 2, "Work_Groups", 1, No}});
+    // The shipped report definitions (reporting/reports) for each table.
     rows(d, "Table_Reports",
-         {{"Completed_Requests", "Completed requests by work group", "reqgroup.rpt"},
-          {"Current_Requests", "Outstanding requests by priority", "reqprio.rpt"},
-          {"Current_Requests", "Outstanding requests by user", "requser.rpt"},
-          {"Items", "Inventory by location", "itemloc.rpt"},
-          {"Request_Activities", "Hours worked by person", "acthours.rpt"}});
+         {{"Completed_Requests", "Completed requests by resolution", "reqres.json"},
+          {"Completed_Requests", "Completed requests by work group", "reqgroup.json"},
+          {"Contracts", "Service contracts by expiry date", "contexp.json"},
+          {"Current_Requests", "Outstanding requests by priority", "reqprio.json"},
+          {"Current_Requests", "Outstanding requests by user", "requser.json"},
+          {"Current_Requests", "Outstanding requests by work group", "reqwork.json"},
+          {"Item_Configuration", "Sub-items by item", "subitems.json"},
+          {"Items", "Inventory by department", "itemdept.json"},
+          {"Items", "Inventory by location", "itemloc.json"},
+          {"Orders", "Purchase orders by supplier", "ordsupp.json"},
+          {"Request_Activities", "Activities by request", "actreq.json"},
+          {"Request_Activities", "Hours worked by person", "acthours.json"},
+          {"Requisitions", "Purchase requisitions by status", "reqnstat.json"}});
     rows(d, "Options", {{"UserSurveyRequired", No}});
 }
 

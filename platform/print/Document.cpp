@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
@@ -42,9 +43,28 @@ int twipsFromMm(double mm)
 }
 
 // Breaks a text into the lines that fit a width; "\n" always breaks.
+// A cell kept to one line: line breaks read as blanks, and a text wider
+// than the room ends in an ellipsis.
+template <class Measured>
+QString oneLine(const QString& text, const Measured& face, double width, double* lineWidth)
+{
+    QString line = text;
+    line.replace(u'\n', u' ').remove(u'\r');
+    *lineWidth = face.width(line);
+    if (*lineWidth <= width)
+        return line;
+    line = face.metrics.elidedText(line, Qt::ElideRight, width);
+    *lineWidth = face.width(line);
+    return line;
+}
+
 QStringList wrapText(const QString& text, const QFont& font, double width)
 {
     QStringList lines;
+    // Most cells are one short line: measured once, no layout needed.
+    if (width > 0 && !text.contains(u'\n') && !text.contains(u'\r')
+        && QFontMetricsF(font).horizontalAdvance(text) <= width)
+        return {text};
     QString clean = text;
     clean.remove(u'\r');
     const QStringList paragraphs = clean.split(u'\n');
@@ -76,7 +96,54 @@ QStringList wrapText(const QString& text, const QFont& font, double width)
 
 } // namespace
 
+namespace {
+
+// Fonts are looked up again and again for the same few types; a QFont is
+// costly to resolve, so the last ones made are kept.
+struct Face {
+    Font font;
+    QFont qfont;
+    QFontMetricsF metrics;
+    // Widths of texts measured in this type: a report's columns repeat the
+    // same codes and names on every line.
+    mutable QHash<QString, double> widths;
+
+    double width(const QString& text) const
+    {
+        if (const auto it = widths.constFind(text); it != widths.constEnd())
+            return *it;
+        if (widths.size() >= 8192)
+            widths.clear();
+        const double w = metrics.horizontalAdvance(text);
+        widths.insert(text, w);
+        return w;
+    }
+};
+
+QFont makeFont(const Font& font);
+
+const Face& face(const Font& font)
+{
+    static std::vector<Face> faces;
+    for (const Face& f : faces)
+        if (f.font == font)
+            return f;
+    if (faces.size() >= 32)
+        faces.clear();
+    const QFont qfont = makeFont(font);
+    faces.push_back(Face{font, qfont, QFontMetricsF(qfont)});
+    return faces.back();
+}
+
+} // namespace
+
 QFont qtFont(const Font& font)
+{
+    return face(font).qfont;
+}
+
+namespace {
+QFont makeFont(const Font& font)
 {
     QFont qfont(faceFor(font.family));
     qfont.setPixelSize(std::max(1, qRound(font.size * 20.0)));
@@ -86,6 +153,7 @@ QFont qtFont(const Font& font)
     qfont.setHintingPreference(QFont::PreferNoHinting);
     return qfont;
 }
+} // namespace
 
 namespace {
 
@@ -149,6 +217,7 @@ struct Document::RowLayout {
     struct CellLines {
         Font font;
         QStringList lines;
+        QList<double> widths; // of the lines, where measured already
         double lineHeight = 0;
         double ascent = 0;
     };
@@ -269,8 +338,8 @@ void Document::finishPage()
     if (!m_pageOpen)
         return;
     Page& current = page();
-    current.header = numbered(m_header, current.number);
-    current.footer = numbered(m_footer, current.number);
+    current.header = m_pageNumbering ? numbered(m_header, current.number) : m_header;
+    current.footer = m_pageNumbering ? numbered(m_footer, current.number) : m_footer;
     placeHeaderFooter(current, current.header, m_headerFont, true);
     placeHeaderFooter(current, current.footer, m_headerFont, false);
     m_pageOpen = false;
@@ -370,17 +439,24 @@ Document::RowLayout Document::layoutRow(const QList<Column>& columns, const QStr
             m_cellHook(*this, rowNumber, c + 1, text);
         RowLayout::CellLines cell;
         cell.font = m_font;
-        const QFont qfont = qtFont(m_font);
-        const QFontMetricsF metrics(qfont);
-        cell.lineHeight = metrics.lineSpacing();
-        cell.ascent = metrics.ascent();
+        const Face& f = face(m_font);
+        cell.lineHeight = f.metrics.lineSpacing();
+        cell.ascent = f.metrics.ascent();
         const double room = columns[c].width - 2 * CellPadX;
-        cell.lines = room > 0 ? wrapText(text, qfont, room) : QStringList{QString()};
+        if (room <= 0)
+            cell.lines = QStringList{QString()};
+        else if (m_wrapCells)
+            cell.lines = wrapText(text, f.qfont, room);
+        else {
+            double width = 0;
+            cell.lines = QStringList{oneLine(text, f, room, &width)};
+            cell.widths = {width};
+        }
         tallest = std::max(tallest, cell.lines.size() * cell.lineHeight);
         row.cells << cell;
     }
     if (columns.isEmpty())
-        tallest = QFontMetricsF(qtFont(m_font)).lineSpacing();
+        tallest = face(m_font).metrics.lineSpacing();
     row.height = std::ceil(tallest + 2 * CellPadY);
     return row;
 }
@@ -508,15 +584,15 @@ void Document::placeRowLines(const QList<Column>& columns, const RowLayout& row,
         const Column& column = columns[c];
         const RowLayout::CellLines& cell = row.cells[c];
         const QRectF cellRect(x, m_y, column.width, height);
-        const QFontMetricsF metrics(qtFont(cell.font));
+        const Face& f = face(cell.font);
         double lineTop = m_y + CellPadY;
         for (int i = first[c]; i < first[c] + counts[c]; ++i) {
             const QString& line = cell.lines[i];
             if (!line.isEmpty()) {
-                const double width = metrics.horizontalAdvance(line);
-                const double left = column.align == Align::Right
-                    ? x + column.width - CellPadX - width
-                    : x + CellPadX;
+                const double width = i < cell.widths.size() ? cell.widths[i] : f.width(line);
+                const double left = column.align == Align::Right ? x + column.width - CellPadX - width
+                    : column.align == Align::Centre             ? x + (column.width - width) / 2.0
+                                                                : x + CellPadX;
                 TextBox box;
                 box.rect = QRectF(left, lineTop, width, cell.lineHeight);
                 box.cell = cellRect;

@@ -119,8 +119,16 @@ public:
     void setFooter(const QString& parts);
     void setHeader(const QStringList& parts);
     void setFooter(const QStringList& parts);
+    // Off: header and footer texts are printed as they are, "%d" included
+    // (the caller has put each page's number in itself).
+    void setPageNumbering(bool on) { m_pageNumbering = on; }
     QString header() const { return m_header.join(u'|'); }
     QString footer() const { return m_footer.join(u'|'); }
+
+    // Off: every table cell is one line, and a text wider than its column
+    // ends in an ellipsis (a report's detail lines). On by default.
+    void setWrapCells(bool on) { m_wrapCells = on; }
+    bool wrapCells() const { return m_wrapCells; }
 
     void setTableBorder(TableBorder border) { m_border = border; }
     TableBorder tableBorder() const { return m_border; }
@@ -216,6 +224,8 @@ private:
     CellHook m_cellHook;
 
     PageSink m_pageSink;
+    bool m_pageNumbering = true;
+    bool m_wrapCells = true;
     int m_firstPageNumber = 1;
     int m_pageNumber = 0;
     bool m_open = false;

@@ -1,6 +1,9 @@
 #include "PageSource.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
+#include <QRawFont>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -220,23 +223,86 @@ const Document& DocumentPages::document()
     return m_document;
 }
 
+namespace {
+
+// A type's glyphs as drawn: texts become glyph runs through the font's own
+// character map and advances, kept for the texts seen again. Drawing runs
+// spares the painter shaping every text anew, which is most of the cost of
+// a long report's PDF. A text with a character the font lacks is drawn as
+// text, so the painter can take another font for it.
+struct GlyphFace {
+    Font font;
+    QFont qfont;
+    QRawFont raw;
+    double ascent = 0;
+    QHash<QString, QGlyphRun> runs;
+
+    const QGlyphRun* run(const QString& text)
+    {
+        if (const auto it = runs.constFind(text); it != runs.constEnd())
+            return it->glyphIndexes().isEmpty() ? nullptr : &*it;
+        if (runs.size() >= 8192)
+            runs.clear();
+        QGlyphRun glyphs;
+        QList<quint32> indexes = raw.isValid() ? raw.glyphIndexesForString(text) : QList<quint32>();
+        bool whole = raw.isValid() && !indexes.isEmpty();
+        for (int i = 0; i < indexes.size() && whole; ++i)
+            whole = indexes[i] != 0 || text.at(i).isSpace();
+        if (whole && indexes.size() == text.size()) {
+            const QList<QPointF> advances = raw.advancesForGlyphIndexes(indexes);
+            QList<QPointF> positions;
+            positions.reserve(advances.size());
+            QPointF at(0, 0);
+            for (const QPointF& advance : advances) {
+                positions << at;
+                at += advance;
+            }
+            glyphs.setRawFont(raw);
+            glyphs.setGlyphIndexes(indexes);
+            glyphs.setPositions(positions);
+            glyphs.setUnderline(font.underline);
+        }
+        const auto it = runs.insert(text, glyphs);
+        return it->glyphIndexes().isEmpty() ? nullptr : &*it;
+    }
+};
+
+GlyphFace& glyphFace(const Font& font)
+{
+    static std::vector<std::unique_ptr<GlyphFace>> faces;
+    for (const auto& f : faces)
+        if (f->font == font)
+            return *f;
+    if (faces.size() >= 32)
+        faces.clear();
+    auto f = std::make_unique<GlyphFace>();
+    f->font = font;
+    f->qfont = qtFont(font);
+    f->raw = QRawFont::fromFont(f->qfont);
+    f->ascent = QFontMetricsF(f->qfont).ascent();
+    faces.push_back(std::move(f));
+    return *faces.back();
+}
+
+} // namespace
+
 void renderPage(QPainter& painter, const Page& page)
 {
     painter.save();
     painter.setPen(QPen(Qt::black, PenWidth));
     for (const QLineF& line : page.lines)
         painter.drawLine(line);
-    // Boxes of one font follow one another; the font is set once for them.
-    const Font* current = nullptr;
-    double ascent = 0;
+    GlyphFace* current = nullptr;
     for (const TextBox& box : page.boxes) {
-        if (!current || !(*current == box.font)) {
-            const QFont qfont = qtFont(box.font);
-            painter.setFont(qfont);
-            ascent = QFontMetricsF(qfont).ascent();
-            current = &box.font;
+        if (!current || !(current->font == box.font)) {
+            current = &glyphFace(box.font);
+            painter.setFont(current->qfont);
         }
-        painter.drawText(QPointF(box.rect.left(), box.rect.top() + ascent), box.text);
+        const QPointF origin(box.rect.left(), box.rect.top() + current->ascent);
+        if (const QGlyphRun* run = current->run(box.text))
+            painter.drawGlyphRun(origin, *run);
+        else
+            painter.drawText(origin, box.text);
     }
     painter.restore();
 }
