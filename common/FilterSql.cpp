@@ -8,6 +8,8 @@
 #include "db/DbError.h"
 #include "db/JetSql.h"
 #include "db/JetValue.h"
+#include "db/Database.h"
+#include "db/Recordset.h"
 #include "ui/DataControl.h"
 #include "ui/Form.h"
 
@@ -73,6 +75,51 @@ bool HasSecondStatement(const QString& text)
 }
 
 } // namespace
+
+QStringList SavedFilterNames(db::Database& database, const QString& table)
+{
+    QStringList names;
+    const QString prefix = table.left(10);
+    auto saved = database.OpenRecordset(QStringLiteral("Filters"), db::RecordsetType::Table);
+    saved->SetIndex(QStringLiteral("PrimaryKey"));
+    saved->Seek(QStringLiteral(">="), QVariantList{prefix, QString()});
+    while (!saved->NoMatch() && !saved->AtEOF() && saved->Text(0).compare(prefix, Qt::CaseInsensitive) == 0) {
+        names << saved->Text(1);
+        saved->MoveNext();
+    }
+    return names;
+}
+
+std::optional<QString> SavedFilterCriteria(db::Database& database, const QString& table, const QString& name)
+{
+    if (name.isEmpty())
+        return std::nullopt;
+    auto saved = database.OpenRecordset(QStringLiteral("Filters"), db::RecordsetType::Table);
+    saved->SetIndex(QStringLiteral("PrimaryKey"));
+    saved->Seek(QStringLiteral("="), QVariantList{table.left(10), name});
+    if (saved->NoMatch())
+        return std::nullopt;
+    return saved->Text(2);
+}
+
+QStringList DistinctValues(db::Database& database, const QString& table, const QString& field)
+{
+    const auto def = database.SharedDef(table);
+    const db::FieldDef* column = def->field(field);
+    if (!column)
+        throw db::Error(db::err::UnknownName, field);
+    auto values = database.OpenRecordset(QStringLiteral("SELECT DISTINCT ") + JetName(column->name)
+                                             + QStringLiteral(" FROM ") + JetName(def->name),
+                                         db::RecordsetType::Snapshot);
+    QStringList list;
+    for (; !values->AtEOF(); values->MoveNext()) {
+        const QString text = values->Text(0);
+        if (!values->Value(0).isNull() && !text.trimmed().isEmpty())
+            list << text;
+    }
+    list.sort();
+    return list;
+}
 
 QString JetName(const QString& name)
 {

@@ -4,7 +4,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
+namespace db {
+class Database;
+}
 namespace ui {
 class Form;
 }
@@ -72,6 +76,18 @@ QString LoginRestrictionText(const QString& field, const QString& value);
 // restriction, then at most an order part of bracketed names. Anything else
 // could read rows that the restriction keeps out.
 bool KeepsLoginRestriction(const QString& statement, const QString& table, const QString& restriction);
+
+// The saved filters of a table in Filters (keyed by the first ten
+// characters of the table's name, letter case ignored), in key order, and
+// the criteria of one of them (nothing when there is none). Throw db::Error.
+QStringList SavedFilterNames(db::Database& database, const QString& table);
+std::optional<QString> SavedFilterCriteria(db::Database& database, const QString& table, const QString& name);
+
+// The distinct values of one column of a table as texts, Nulls and blanks
+// left out, sorted as text: the list of List Possible Values. The column
+// must be one of the table's own (its name is taken from the definition,
+// never from the caller's text); throws db::Error otherwise.
+QStringList DistinctValues(db::Database& database, const QString& table, const QString& field);
 
 // SetRecordSource for the filter builder's statements; every window that
 // runs one calls this. SetRecordSource itself keeps the user-support
