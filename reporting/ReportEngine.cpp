@@ -265,6 +265,8 @@ void ReportPages::Impl::SetUpLayout()
     // Every line is one line high, so its height is known before it is placed.
     print::Document measure;
     measure.setOrientation(def.orientation);
+    measure.setWrapCells(false);
+    measure.startDoc();
     const auto height = [&](const print::Font& font) {
         measure.setFont(font);
         return measure.measureTable({{1440}}, {{QStringLiteral("Xg")}}) - measure.currentY();

@@ -235,6 +235,8 @@ struct GlyphFace {
     QFont qfont;
     QRawFont raw;
     double ascent = 0;
+    double underlineAt = 0;    // below the baseline
+    double underlineWidth = 0;
     QHash<QString, QGlyphRun> runs;
 
     const QGlyphRun* run(const QString& text)
@@ -260,7 +262,6 @@ struct GlyphFace {
             glyphs.setRawFont(raw);
             glyphs.setGlyphIndexes(indexes);
             glyphs.setPositions(positions);
-            glyphs.setUnderline(font.underline);
         }
         const auto it = runs.insert(text, glyphs);
         return it->glyphIndexes().isEmpty() ? nullptr : &*it;
@@ -278,8 +279,14 @@ GlyphFace& glyphFace(const Font& font)
     auto f = std::make_unique<GlyphFace>();
     f->font = font;
     f->qfont = qtFont(font);
+    // The underline is drawn here, under the text: the painter's own one
+    // lands too high on a page measured in twips.
+    f->qfont.setUnderline(false);
     f->raw = QRawFont::fromFont(f->qfont);
-    f->ascent = QFontMetricsF(f->qfont).ascent();
+    const QFontMetricsF metrics(f->qfont);
+    f->ascent = metrics.ascent();
+    f->underlineAt = std::max(metrics.underlinePos(), 1.0);
+    f->underlineWidth = std::max(metrics.lineWidth(), 1.0);
     faces.push_back(std::move(f));
     return *faces.back();
 }
@@ -303,6 +310,13 @@ void renderPage(QPainter& painter, const Page& page)
             painter.drawGlyphRun(origin, *run);
         else
             painter.drawText(origin, box.text);
+        if (box.font.underline) {
+            const double y = origin.y() + current->underlineAt;
+            painter.save();
+            painter.setPen(QPen(Qt::black, current->underlineWidth));
+            painter.drawLine(QPointF(box.rect.left(), y), QPointF(box.rect.right(), y));
+            painter.restore();
+        }
     }
     painter.restore();
 }
