@@ -51,8 +51,11 @@ double RawRead(const QString& file)
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(h,
                        "SELECT RequestNo, Requested, Status, UserId, Department, WorkGroup, Personnel, Scheduled, "
-                       "Description, Priority FROM Current_Requests ORDER BY Priority, Requested, RequestNo",
+                       "Description, Priority FROM Current_Requests "
+                       "ORDER BY Priority COLLATE NOCASE, Requested, RequestNo",
                        -1, &s, nullptr);
+    if (!s)
+        std::printf("raw read: %s\n", sqlite3_errmsg(h));
     qint64 bytes = 0;
     while (sqlite3_step(s) == SQLITE_ROW)
         for (int c = 0; c < 10; ++c)
