@@ -115,7 +115,9 @@ async function visit(label, viewport, mobile) {
     assert.equal(await page.locator('select[name=sortrequests]').inputValue(), sortedBy);
   });
 
+  let staleToken = '';
   await step(`${label}: logout removes the login row and shows the login page`, async () => {
+    staleToken = await page.locator('input[name=OVWLBToken]').inputValue();
     await page.click('input[value=Logout]');
     assert.equal(await heading(), 'Orvane Velmora');
     assert.equal(await page.locator('input[name=txtUserID]').inputValue(), 'amorgan');
@@ -124,11 +126,11 @@ async function visit(label, viewport, mobile) {
   });
 
   await step(`${label}: after logout the list cannot be reached again`, async () => {
-    // The pages are never kept by the browser: going back shows no list.
-    await page.goBack().catch(() => {});
-    await page.waitForTimeout(300);
-    await page.waitForLoadState('load').catch(() => {});
-    assert.ok(!(await page.content()).includes('Outstanding Service Issues'));
+    // The form of the last list page, posted again with this browser's cookie.
+    const answer = await page.request.post(url, { form: { OVWLBCommand: 'Show List', OVWLBToken: staleToken } });
+    const body = await answer.text();
+    assert.ok(!body.includes('Outstanding Service Issues'), 'the list was served after logout');
+    assert.equal(answer.headers()['cache-control'], 'no-store');
     await page.goto(url);
     assert.equal(await heading(), 'Orvane Velmora');
   });
