@@ -166,7 +166,11 @@ async function requestPages(page, label, shot, heading) {
     assert.equal(await heading(), 'Outstanding Service Issues for: Alex Morgan');
     const [row] = query(`SELECT Priority, Location, Notes FROM Current_Requests WHERE RequestNo = ${number}`);
     assert.deepEqual(row, [priority, location, `Checked on site (${label})\\r\\nSecond line`]);
-    const [entry] = query(`SELECT AuditAction, AuditDetails, AuditUser FROM Request_AuditTrail WHERE RequestNo = ${number} ORDER BY AuditTime DESC`);
+    // Rows of one second are not ordered: the entry is found by its text
+    // (Notes was empty, so it is no change to list).
+    const entry = query(`SELECT AuditAction, AuditDetails, AuditUser FROM Request_AuditTrail WHERE RequestNo = ${number} AND AuditAction = 'Updated'`)
+      .find(([, details]) => details.startsWith(`Priority:${priority}; Location:${location}; `));
+    assert.ok(entry, 'no Updated entry of this save');
     assert.equal(entry[0], 'Updated');
     assert.ok(entry[1].startsWith(`Priority:${priority}; Location:${location}; `), entry[1]);
     assert.equal(entry[2], 'amorgan');
@@ -178,11 +182,13 @@ async function requestPages(page, label, shot, heading) {
     assert.equal(await heading(), `Allocate Service Request ${number}`);
     assert.match(await page.locator('input[name=Allocated]').inputValue(), /^\d+\/\d+\/\d{4} \d+:\d\d:\d\d [AP]M$/);
     await shot('8-allocate');
+    const allocated = `SELECT AuditDetails FROM Request_AuditTrail WHERE RequestNo = ${number} AND AuditAction = 'Allocated'`;
+    const before = query(allocated).length;
     await page.click('input[value="Save Allocation"]');
     assert.equal(await heading(), 'Outstanding Service Issues for: Alex Morgan');
-    const [entry] = query(`SELECT AuditAction, AuditDetails FROM Request_AuditTrail WHERE RequestNo = ${number} ORDER BY AuditTime DESC`);
-    assert.equal(entry[0], 'Allocated');
-    assert.ok(entry[1].startsWith('Allocated to: '), entry[1]);
+    const entries = query(allocated);
+    assert.equal(entries.length, before + 1);
+    assert.ok(entries.every(([details]) => details.startsWith('Allocated to: ')), String(entries));
   });
 
   await step(`${label}: a new request takes the counter's next number and is Logged`, async () => {
