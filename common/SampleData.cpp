@@ -652,4 +652,40 @@ void AddSampleData(db::Database& database, const QDateTime& given)
     tx.Commit();
 }
 
+void AddSampleChargeRates(db::Database& chargeDb)
+{
+    auto at = [](int hour, int minute = 0) { return db::jet::WallClock(QDate(1899, 12, 30), QTime(hour, minute)); };
+    struct Rule {
+        const char* department;
+        const char* priority;
+        const char* type;
+        QVariant start;
+        QVariant end;
+        qint64 weekends;
+        double response, resolution, base, rate, minimumCharge, minimumPeriod;
+    };
+    const Rule rules[] = {
+        {"", "", "", at(8), at(18), No, 4, 16, 10, 40, 0, 0.5},
+        {"", "", "", at(18), at(8), Yes, 8, 24, 25, 60, 50, 1},
+        {"", "1-URGENT", "FAULT", at(0), at(23, 59), Yes, 1, 4, 30, 75, 0, 1},
+        {"FIN", "", "", at(8), at(18), No, 2, 8, 5, 35, 0, 0.25},
+        {"", "", "INSTALL", at(8), at(18), No, 8, 40, 50, 40, 0, 1},
+    };
+    db::Transaction tx(chargeDb);
+    for (const Rule& r : rules)
+        chargeDb.Execute(QStringLiteral("INSERT INTO [Request Charge Rates] (Department, Priority, [Request Type], "
+                                        "[Start Time], [End Time], [Include Weekends], [Response Time], "
+                                        "[Resolution Time], [Base Charge], [Hourly Rate], [Minimum Charge], "
+                                        "[Minimum Period]) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                         {QString::fromLatin1(r.department), QString::fromLatin1(r.priority),
+                          QString::fromLatin1(r.type), r.start, r.end, r.weekends, r.response, r.resolution, r.base,
+                          r.rate, r.minimumCharge, r.minimumPeriod});
+    const double rates[] = {35, 35, 45, 55, 60, 0};
+    int i = 0;
+    for (const Person& p : kStaff)
+        chargeDb.Execute(QStringLiteral("INSERT INTO [Personnel Charge Rates] (Personnel, [Charge Rate]) VALUES (?, ?)"),
+                         {QString::fromLatin1(p.name), rates[i++ % 6]});
+    tx.Commit();
+}
+
 } // namespace orvane

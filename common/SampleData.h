@@ -33,4 +33,9 @@ bool SetUserPassword(db::Database& database, const QString& userId, const QStrin
 void AddSampleData(db::Database& database);
 void AddSampleData(db::Database& database, const QDateTime& now);
 
+// Fills a new ov3cb.mdb with the sample organisation's rate rules (office
+// hours, out of hours over midnight, urgent faults, Finance's own rates)
+// and an hourly rate for each of its support staff. Throws db::Error.
+void AddSampleChargeRates(db::Database& chargeDb);
+
 } // namespace orvane

@@ -13,8 +13,12 @@ mkdir -p "$XDG_CONFIG_HOME"
 if [ ! -f "$root/data/orvane3.mdb" ]; then
   ./build/tools/ovsetup create "$root/data" --sample --register
 fi
+if [ ! -f "$root/data/ov3cb.mdb" ]; then
+  ./build/tools/ovsetup create-chargeback "$root/data" --sample
+fi
 case "${1:-Orvane}" in
   Orvane) exec ./build/desk/shell/Orvane ;;
   ovuserac) exec ./build/useraccess/ovuserac ;;
-  *) echo "usage: bash scripts/run.sh [ovuserac]" >&2; exit 2 ;;
+  ovcharge) exec ./build/chargeback/ovcharge ;;
+  *) echo "usage: bash scripts/run.sh [ovuserac|ovcharge]" >&2; exit 2 ;;
 esac

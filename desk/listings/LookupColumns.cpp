@@ -15,12 +15,13 @@ namespace {
 
 const QString kTitle = QStringLiteral("Function: LoadDropDown");
 
-void WarnDropDown(const ui::Grid& grid, const QString& subject, const QString& errorText)
+void WarnDropDown(const ui::Grid& grid, const QString& subject, const QString& errorText,
+                  const QString& title = QString())
 {
     ui::Msg::Warn(const_cast<ui::Grid*>(&grid),
                   QStringLiteral("An error occurred trying to setup drop down lists for current table: ")
                       + subject + QStringLiteral(".\n\n") + errorText,
-                  kTitle);
+                  title.isEmpty() ? kTitle : title);
 }
 
 // What the grid component said of a column it does not have, and of a
@@ -100,24 +101,24 @@ constexpr LookupColumn kLookupColumns[] = {
 
 } // namespace
 
-bool LoadGridDropDown(ui::Grid& grid, const QString& table, const QString& column)
+bool LoadGridDropDown(ui::Grid& grid, const QString& table, const QString& column, const QString& title)
 {
     const QString subject = table + QStringLiteral(" (Field: ") + column + QLatin1Char(')');
     db::Database* database = AppDb();
     if (!database) {
-        WarnDropDown(grid, subject, NoDatabase().message());
+        WarnDropDown(grid, subject, NoDatabase().message(), title);
         return false;
     }
     const DropDownValues values = LoadDropDownValues(*database, table);
     if (values.outcome == DropDownValues::Outcome::Empty)
         return false;
     if (values.outcome == DropDownValues::Outcome::Failed) {
-        WarnDropDown(grid, subject, values.errorText);
+        WarnDropDown(grid, subject, values.errorText, title);
         return false;
     }
     const int index = grid.ColumnIndex(column);
     if (index < 0) {
-        WarnDropDown(grid, subject, MissingColumnText());
+        WarnDropDown(grid, subject, MissingColumnText(), title);
         return false;
     }
     std::vector<ui::ValueItem> items;

@@ -21,8 +21,10 @@ namespace orvane {
 // Makes the column a drop-down list of column 0 of table, in key order,
 // shown as stored. An empty table gives false silently and leaves the
 // column plain; a table that cannot be read, or a column the grid lacks,
-// gives false with the drop-down message.
-bool LoadGridDropDown(ui::Grid& grid, const QString& table, const QString& column);
+// gives false with the drop-down message (title "Function: LoadDropDown"
+// unless the caller names its own).
+bool LoadGridDropDown(ui::Grid& grid, const QString& table, const QString& column,
+                      const QString& title = QString());
 
 // Makes the column a drop-down of the colour names of Colours, storing
 // the colour number. False as for LoadGridDropDown.

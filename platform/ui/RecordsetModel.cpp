@@ -45,6 +45,8 @@ void RecordsetModel::ColumnsFromFields()
             columns.push_back(column);
         }
     }
+    for (const GridColumn& column : m_unbound)
+        columns.push_back(column);
     beginResetModel();
     m_columns = std::move(columns);
     MapFields();
@@ -88,6 +90,29 @@ void RecordsetModel::Reload()
 }
 
 void RecordsetModel::OnRecordsetChanged() { Reload(); }
+
+int RecordsetModel::AppendUnboundColumn(GridColumn column)
+{
+    column.dataField.clear();
+    m_unbound.push_back(column);
+    std::vector<GridColumn> columns = m_columns;
+    columns.push_back(std::move(column));
+    SetColumns(std::move(columns));
+    MapFields();
+    return columnCount() - 1;
+}
+
+void RecordsetModel::SetUnboundHandlers(UnboundFetch fetch, UnboundStore store)
+{
+    m_fetch = std::move(fetch);
+    m_store = std::move(store);
+    ColumnsChanged();
+}
+
+bool RecordsetModel::IsUnbound(int column) const
+{
+    return column >= 0 && column < columnCount() && m_columns[column].dataField.isEmpty() && FieldOf(column) < 0;
+}
 
 int RecordsetModel::rowCount(const QModelIndex& parent) const
 {
@@ -147,8 +172,10 @@ int RecordsetModel::FieldOf(int column) const
 QVariant RecordsetModel::RawValue(int row, int column) const
 {
     const int field = FieldOf(column);
-    if (row < 0 || row >= static_cast<int>(m_rows.size()) || field < 0)
+    if (row < 0 || row >= static_cast<int>(m_rows.size()))
         return {};
+    if (field < 0)
+        return m_fetch && IsUnbound(column) ? m_fetch(row, column) : QVariant();
     const QVariantList& values = m_rows[row].values;
     return field < values.size() ? values[field] : QVariant();
 }
@@ -156,6 +183,8 @@ QVariant RecordsetModel::RawValue(int row, int column) const
 QString RecordsetModel::PlainText(int row, int column) const
 {
     const int field = FieldOf(column);
+    if (field < 0 && IsUnbound(column))
+        return GridModel::PlainText(row, column);
     if (field < 0 || !m_reader)
         return QString();
     return FieldText::ToText(RawValue(row, column), m_reader->FieldTypeAt(field));
@@ -215,6 +244,12 @@ bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, in
     if (!(newRow ? m_allowAddNew && !m_columns[column].locked : CanWrite(column)))
         return false;
     const int field = FieldOf(column);
+    if (field < 0 && IsUnbound(column) && !newRow && m_store) {
+        if (!m_store(index.row(), column, value))
+            return false;
+        emit dataChanged(index, index);
+        return true;
+    }
     if (field < 0)
         return false;
     const db::FieldType type = m_reader->FieldTypeAt(field);

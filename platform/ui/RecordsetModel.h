@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "GridModel.h"
 
 #include <QPointer>
@@ -54,6 +56,16 @@ public:
     // Keeps the present columns when the record set changes (HoldFields).
     void SetHoldFields(bool hold) { m_holdFields = hold; }
 
+    // Unbound columns, as the grid component's were: a column added here
+    // holds no field of the record set; its cells show what fetch gives
+    // for the row, and an edit of one goes to store (true when taken), not
+    // to the record set. The columns stay through new record sets.
+    using UnboundFetch = std::function<QVariant(int row, int column)>;
+    using UnboundStore = std::function<bool(int row, int column, const QVariant& value)>;
+    int AppendUnboundColumn(GridColumn column);
+    void SetUnboundHandlers(UnboundFetch fetch, UnboundStore store);
+    bool IsUnbound(int column) const;
+
 private:
     struct Row {
         QByteArray bookmark;
@@ -75,6 +87,9 @@ private:
     bool m_atEnd = true;
     bool m_allowAddNew = false;
     bool m_holdFields = false;
+    std::vector<GridColumn> m_unbound;
+    UnboundFetch m_fetch;
+    UnboundStore m_store;
 };
 
 } // namespace ui

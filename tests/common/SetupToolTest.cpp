@@ -184,6 +184,16 @@ TEST_F(SetupToolTest, ChargeBackDatabase)
         EXPECT_TRUE(d->TableExists(t)) << t;
     d->Close();
     EXPECT_NE(run({"create-chargeback", folder}).exitCode, 0);
+
+    // The sample rates of the sample organisation.
+    const QString sample = m_dir.filePath("cb-sample");
+    ASSERT_EQ(run({"create-chargeback", sample, "--sample"}).exitCode, 0);
+    auto s = db::Database::Open(sample + "/ov3cb.mdb");
+    EXPECT_EQ(count(*s, "Request Charge Rates"), 5);
+    EXPECT_EQ(count(*s, "Personnel Charge Rates"), 6);
+    EXPECT_EQ(count(*s, "Request Charges"), 0);
+    s->Close();
+    EXPECT_NE(run({"create-chargeback", m_dir.filePath("cb-bad"), "--bogus"}).exitCode, 0);
 }
 
 TEST_F(SetupToolTest, BadArgumentsAreRefused)

@@ -29,7 +29,7 @@ namespace {
 const char kUsage[] =
     "Usage:\n"
     "  ovsetup create FOLDER [--sample] [--password PASSWORD] [--register]\n"
-    "  ovsetup create-chargeback FOLDER\n"
+    "  ovsetup create-chargeback FOLDER [--sample]\n"
     "  ovsetup passwd FOLDER USERID\n"
     "\n"
     "create             makes FOLDER/orvane3.mdb with every table and one administrator\n"
@@ -40,6 +40,7 @@ const char kUsage[] =
     "  --register       writes DBPath=FOLDER (and NetUser=admin when NetUser is empty)\n"
     "                   into ORVANE3.INI\n"
     "create-chargeback  makes FOLDER/ov3cb.mdb with the charge-back tables\n"
+    "  --sample         adds the sample organisation's rate rules and hourly rates\n"
     "passwd             sets the password of the account USERID in FOLDER/orvane3.mdb;\n"
     "                   asked twice without echo, or read as one line from standard input\n";
 
@@ -140,7 +141,7 @@ int createShared(const QString& folder, bool sample, const QString* givenPasswor
     return 0;
 }
 
-int createChargeBack(const QString& folder)
+int createChargeBack(const QString& folder, bool sample)
 {
     QString file;
     try {
@@ -150,8 +151,13 @@ int createChargeBack(const QString& folder)
         try {
             const int tables =
                 orvane::schema::CreateMissingTables(*database, orvane::schema::ChargeBackTables());
+            if (sample)
+                orvane::AddSampleChargeRates(*database);
             database->Close();
-            out(QStringLiteral("Created %1 with %2 tables.").arg(file).arg(tables));
+            out(QStringLiteral("Created %1 with %2 tables%3.")
+                    .arg(file)
+                    .arg(tables)
+                    .arg(sample ? QStringLiteral(" and sample rates") : QString()));
         } catch (...) {
             database->Close();
             RemoveDatabaseFiles(file);
@@ -241,9 +247,10 @@ int main(int argc, char** argv)
     const QString command = args.takeFirst();
 
     if (command == QLatin1String("create-chargeback")) {
-        if (args.size() != 1 || args[0].startsWith(QLatin1String("--")))
-            return usage(QStringLiteral("create-chargeback takes one folder."));
-        return createChargeBack(args[0]);
+        const bool sample = args.size() == 2 && args[1] == QLatin1String("--sample");
+        if ((args.size() != 1 && !sample) || args[0].startsWith(QLatin1String("--")))
+            return usage(QStringLiteral("create-chargeback takes one folder and, optionally, --sample."));
+        return createChargeBack(args[0], sample);
     }
     if (command == QLatin1String("passwd")) {
         if (args.size() != 2 || args[0].startsWith(QLatin1String("--")) || args[1].startsWith(QLatin1String("--")))
