@@ -52,32 +52,40 @@ QHash<QString, Money> LoadPersonnelRates(db::Database& chargeDb)
     return rates;
 }
 
+QString TextOf(const QVariant& stored)
+{
+    return stored.isNull() ? QString() : stored.toString();
+}
+
+double NumberOf(const QVariant& stored)
+{
+    return stored.isNull() ? 0.0 : stored.toDouble();
+}
+
 int RunRequestRates(db::Database& sharedDb, db::Database& chargeDb, const Period& period, const Progress& progress)
 {
     const std::vector<RateRule> rules = LoadRateRules(chargeDb);
     const int total = CountSelection(sharedDb, Method::RequestRates, period);
-    auto rs = sharedDb.OpenRecordset(QString::fromLatin1(kRequestSelection), db::RecordsetType::Snapshot,
-                                     period.Bounds());
     ChargeWriter writer(chargeDb);
     Meter meter(progress, total);
     int done = 0;
-    for (; !rs->AtEOF(); rs->MoveNext()) {
+    // Forward only: the rows are priced as they come and not kept.
+    sharedDb.ForEachRow(QString::fromLatin1(kRequestSelection), period.Bounds(), [&](const QVariantList& row) {
         meter.Step(++done);
         try {
             RequestFacts facts;
-            facts.requested = rs->Value(1).toDateTime();
-            facts.priority = rs->Value(2).toString();
-            facts.requestType = rs->Value(3).toString();
-            facts.department = rs->Value(4).toString();
-            facts.subDepartment = rs->Value(5).toString();
-            facts.location = rs->Value(6).toString();
+            facts.requested = db::jet::FromStorage(row[1], db::FieldType::Date).toDateTime();
+            facts.priority = TextOf(row[2]);
+            facts.requestType = TextOf(row[3]);
+            facts.department = TextOf(row[4]);
+            facts.subDepartment = TextOf(row[5]);
+            facts.location = TextOf(row[6]);
             const int chosen = MatchRateRule(rules, facts);
-            const double hours = rs->Value(7).isNull() ? 0.0 : rs->Value(7).toDouble();
-            writer.Write(rs->Value(0).toInt(), RequestAmount(chosen >= 0 ? &rules[size_t(chosen)] : nullptr, hours));
+            writer.Write(row[0].toInt(), RequestAmount(chosen >= 0 ? &rules[size_t(chosen)] : nullptr, NumberOf(row[7])));
         } catch (const db::Error&) {
         }
-    }
-    rs->Close();
+        return true;
+    });
     sharedDb.Idle();
     writer.Flush();
     return done;
@@ -88,8 +96,6 @@ int RunPersonnelRates(db::Database& sharedDb, db::Database& chargeDb, const Peri
     const QHash<QString, Money> rates = LoadPersonnelRates(chargeDb);
     const QHash<ActivityKey, double> corrected = LoadChargedHours(chargeDb);
     const int total = CountSelection(sharedDb, Method::PersonnelRates, period);
-    auto rs = sharedDb.OpenRecordset(QString::fromLatin1(kActivitySelection), db::RecordsetType::Snapshot,
-                                     period.Bounds());
     ChargeWriter writer(chargeDb);
     Meter meter(progress, total);
     int done = 0;
@@ -104,26 +110,29 @@ int RunPersonnelRates(db::Database& sharedDb, db::Database& chargeDb, const Peri
         } catch (const db::Error&) {
         }
     };
-    for (; !rs->AtEOF(); rs->MoveNext()) {
+    QString lastPerson;
+    Money lastRate = 0;
+    sharedDb.ForEachRow(QString::fromLatin1(kActivitySelection), period.Bounds(), [&](const QVariantList& row) {
         meter.Step(++done);
-        try {
-            const int requestNo = rs->Value(0).toInt();
-            const int actNo = rs->Value(1).toInt();
-            if (!any || requestNo != current) {
-                finish();
-                current = requestNo;
-                sum = 0;
-                any = true;
-            }
-            const Money rate = rates.value(rs->Value(2).toString().toCaseFolded(), 0);
-            const auto fixed = corrected.constFind({requestNo, actNo});
-            const double hours = fixed != corrected.constEnd() ? *fixed : rs->Value(3).toDouble();
-            sum += TimesHours(rate, hours);
-        } catch (const db::Error&) {
+        const int requestNo = row[0].toInt();
+        const int actNo = row[1].toInt();
+        if (!any || requestNo != current) {
+            finish();
+            current = requestNo;
+            sum = 0;
+            any = true;
         }
-    }
+        const QString person = TextOf(row[2]);
+        if (person != lastPerson || done == 1) {
+            lastPerson = person;
+            lastRate = rates.value(person.toCaseFolded(), 0);
+        }
+        const auto fixed = corrected.isEmpty() ? corrected.constEnd() : corrected.constFind({requestNo, actNo});
+        const double hours = fixed != corrected.constEnd() ? *fixed : NumberOf(row[3]);
+        sum += TimesHours(lastRate, hours);
+        return true;
+    });
     finish();
-    rs->Close();
     sharedDb.Idle();
     writer.Flush();
     return done;

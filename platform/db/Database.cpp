@@ -519,6 +519,34 @@ std::optional<QVariantList> Database::QueryRow(const QString& jetSql, const QVar
     return std::move(rows.front());
 }
 
+int Database::ForEachRow(const QString& jetSql, const QVariantList& params,
+                         const std::function<bool(const QVariantList& row)>& each)
+{
+    m_impl->CheckOpen();
+    // A statement of its own, not one of the kept ones: each() may read
+    // and write through this connection, and a change of structure that
+    // empties the caches meanwhile cannot take it away.
+    Impl::Kept own = Impl::Make(m_impl->db, jetSql);
+    Statement& s = *own.statement;
+    if (!s.ReadOnly() || s.ColumnCount() == 0)
+        throw Error(err::Other + 65, QStringLiteral("Cannot open an action query."));
+    s.BindAll(params);
+    ResetGuard g(s);
+    const int columns = s.ColumnCount();
+    QVariantList row;
+    row.reserve(columns);
+    int rows = 0;
+    while (s.Step()) {
+        row.clear();
+        for (int i = 0; i < columns; ++i)
+            row << s.Column(i);
+        ++rows;
+        if (!each(row))
+            break;
+    }
+    return rows;
+}
+
 int Database::RecordsAffected() const
 {
     return m_impl->affected;

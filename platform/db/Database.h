@@ -71,6 +71,13 @@ public:
     // that is done before the call returns: for a walk in bounded chunks
     // (TOP n ... WHERE key > last) that keeps no record set.
     std::vector<QVariantList> QueryRows(const QString& jetSql, const QVariantList& params = {});
+    // Runs one Jet SELECT forward only, as a forward-only snapshot reads:
+    // each row goes to each() with its columns as stored (see QueryValue)
+    // and is not kept; each() returns false to stop and may use this
+    // connection meanwhile. Returns the rows handed over. Nothing stays
+    // open after the call returns.
+    int ForEachRow(const QString& jetSql, const QVariantList& params,
+                   const std::function<bool(const QVariantList& row)>& each);
 
     // Tables in a stable order (by name, letter case ignored), with fields in
     // column order and their indexes.

@@ -162,6 +162,34 @@ TEST_F(KeptStatementsTest, QueryValueGivesTheFirstColumnOfTheFirstRowAsStored)
     }
 }
 
+TEST_F(KeptStatementsTest, ForEachRowHandsOverEveryRowAsStoredAndCanStop)
+{
+    QStringList seen;
+    const int rows = m_db->ForEachRow("SELECT RequestNo, Requested FROM Current_Requests WHERE RequestNo >= ? "
+                                      "ORDER BY RequestNo",
+                                      {2}, [&](const QVariantList& row) {
+                                          seen << row[0].toString() + " " + row[1].toString();
+                                          return true;
+                                      });
+    EXPECT_EQ(rows, 2);
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_TRUE(seen[0].startsWith("2 2026-")) << seen[0].toStdString();
+    int visited = m_db->ForEachRow("SELECT RequestNo FROM Current_Requests", {}, [](const QVariantList&) {
+        return false;
+    });
+    EXPECT_EQ(visited, 1) << "stopped after the first row";
+    // Nothing stays open: another connection writes at once.
+    db::Database::Options quick;
+    quick.busyTimeoutMs = 100;
+    auto other = db::Database::Open(m_db->Name(), quick);
+    EXPECT_NO_THROW(other->Execute("UPDATE Current_Requests SET Status = 'Held' WHERE RequestNo = 1"));
+    other->Close();
+    EXPECT_EQ(ErrorOf([&] { m_db->ForEachRow("DELETE FROM Current_Requests", {}, [](const QVariantList&) {
+                  return true;
+              }); }),
+              3065);
+}
+
 TEST_F(KeptStatementsTest, QueryValueRefusesWhatIsNoSelect)
 {
     try {
