@@ -73,14 +73,8 @@ int RunRequestRates(db::Database& sharedDb, db::Database& chargeDb, const Period
     sharedDb.ForEachRow(QString::fromLatin1(kRequestSelection), period.Bounds(), [&](const QVariantList& row) {
         meter.Step(++done);
         try {
-            RequestFacts facts;
-            facts.requested = db::jet::FromStorage(row[1], db::FieldType::Date).toDateTime();
-            facts.priority = TextOf(row[2]);
-            facts.requestType = TextOf(row[3]);
-            facts.department = TextOf(row[4]);
-            facts.subDepartment = TextOf(row[5]);
-            facts.location = TextOf(row[6]);
-            const int chosen = MatchRateRule(rules, facts);
+            const int chosen =
+                MatchRateRule(rules, StoredRequestFacts(row[1], row[4], row[5], row[6], row[2], row[3]));
             writer.Write(row[0].toInt(), RequestAmount(chosen >= 0 ? &rules[size_t(chosen)] : nullptr, NumberOf(row[7])));
         } catch (const db::Error&) {
         }

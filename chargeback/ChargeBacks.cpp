@@ -3,6 +3,7 @@
 #include "chargeback/Billing.h"
 #include "chargeback/ChargeBackRun.h"
 #include "chargeback/RateWindows.h"
+#include "chargeback/ReportDialogs.h"
 #include "common/CentreForm.h"
 #include "ui/Msg.h"
 
@@ -152,6 +153,16 @@ void ChargeBacks::RunFunction(int index)
     }
     case 2: {
         Billing window(this);
+        window.ShowModal();
+        break;
+    }
+    case 3: {
+        ReportB window(this);
+        window.ShowModal();
+        break;
+    }
+    case 4: {
+        ReportS window(this);
         window.ShowModal();
         break;
     }

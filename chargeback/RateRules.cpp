@@ -1,6 +1,7 @@
 #include "chargeback/RateRules.h"
 
 #include "db/Database.h"
+#include "db/JetValue.h"
 #include "db/Recordset.h"
 
 #include <cmath>
@@ -55,6 +56,21 @@ Money TimesHours(Money rate, double hours)
 {
     const double product = double(rate) * hours;
     return std::isfinite(product) ? Money(std::llround(product)) : 0;
+}
+
+RequestFacts StoredRequestFacts(const QVariant& requested, const QVariant& department,
+                                const QVariant& subDepartment, const QVariant& location, const QVariant& priority,
+                                const QVariant& requestType)
+{
+    auto text = [](const QVariant& v) { return v.isNull() ? QString() : v.toString(); };
+    RequestFacts facts;
+    facts.requested = db::jet::FromStorage(requested, db::FieldType::Date).toDateTime();
+    facts.department = text(department);
+    facts.subDepartment = text(subDepartment);
+    facts.location = text(location);
+    facts.priority = text(priority);
+    facts.requestType = text(requestType);
+    return facts;
 }
 
 bool WindowAdmits(const RateRule& rule, const QTime& time)

@@ -51,6 +51,12 @@ struct RequestFacts {
     QDateTime requested;
 };
 
+// The facts of a request from its columns as stored (Requested as the
+// stored date text; codes as text or Null).
+RequestFacts StoredRequestFacts(const QVariant& requested, const QVariant& department,
+                                const QVariant& subDepartment, const QVariant& location, const QVariant& priority,
+                                const QVariant& requestType);
+
 // Whether the rule's time window admits a time of day. Both ends are
 // outside the window. A window whose start is later than its end runs over
 // midnight (22:00 to 06:00 admits 23:00 and 05:00); a missing start or end

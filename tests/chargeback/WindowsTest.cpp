@@ -105,7 +105,6 @@ TEST_F(ChargeBackWindows, UserSettingStandsInForAnEmptyNetUser)
 
 TEST_F(ChargeBackWindows, MainWindowNamesItsButtonsAndMenus)
 {
-    openRun();
     ChargeBacks window;
     window.LoadForm();
     EXPECT_EQ(window.Caption(), "Orvane 3.3 Charge Back Accounting");
@@ -115,6 +114,14 @@ TEST_F(ChargeBackWindows, MainWindowNamesItsButtonsAndMenus)
                              "selectbreporting", "selectsreporting", "selectabout"})
         EXPECT_TRUE(window.Item(QString::fromLatin1(item))) << item;
     EXPECT_EQ(window.Item("selectexit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
+    // The buttons open their windows modally.
+    QStringList opened;
+    for (const char* name : {"ChargeRates", "PersonnelCharges", "Billing", "ReportB", "ReportS"})
+        script.Dialog(QString::fromLatin1(name), [&](QWidget* w) { opened << w->objectName(); });
+    window.NotifyActivated();
+    for (int i = 0; i < 5; ++i)
+        window.SSCommand1(i)->click();
+    EXPECT_EQ(opened, QStringList({"ChargeRates", "PersonnelCharges", "Billing", "ReportB", "ReportS"}));
     script.Answer(Msg::Answer::Ok);
     window.ShowAbout();
     EXPECT_EQ(script.Messages().back().title, "About Charge Back Accounting");
