@@ -191,6 +191,8 @@ int RateTableWindow::ShowRecordCount()
 ChargeRates::ChargeRates(QWidget* parent)
     : RateTableWindow("ChargeRates", "Manage Charge Rates", "Request Charge Rates", parent)
 {
+    // Wide enough for the fourteen columns at their widths.
+    resize(ui::Twips::ToPixelsX(16200), ui::Twips::ToPixelsY(5200));
 }
 
 void ChargeRates::FirstActivate()
@@ -223,6 +225,9 @@ void ChargeRates::SetupChargeRateGrid()
         format(column, "0.00");
     for (const char* column : {"Hourly Rate", "Minimum Charge"})
         format(column, "Currency");
+    // The window's ends as times of day ("08:00"), which fit their columns.
+    for (const char* column : {"Start Time", "End Time"})
+        format(column, "Short Time");
     static constexpr double kWidths[] = {1200, 1300, 1100, 1100, 1200, 800, 800, 1200,
                                          900, 900, 900, 900, 900, 900};
     for (int i = 0; i < int(std::size(kWidths)) && i < m_grid->ColumnCount(); ++i)

@@ -6,14 +6,37 @@
 #include "print/Document.h"
 #include "print/TableText.h"
 
+#include <QHash>
+#include <cmath>
+
 namespace chargeback {
 
 namespace {
 
 QList<print::Column> Columns(const QString& format)
 {
+    // The reports use a handful of formats: each is read once.
+    static QHash<QString, QList<print::Column>> read;
+    const auto found = read.constFind(format);
+    if (found != read.constEnd())
+        return *found;
     const auto parsed = print::parseTableText(format);
-    return parsed ? parsed->columns : QList<print::Column>();
+    return read.insert(format, parsed ? parsed->columns : QList<print::Column>()).value();
+}
+
+// More than the row can take: every character a full em wide, twice the
+// lines that gives (word wrapping wastes room) and one more, each line one
+// and a half ems high. A row whose bound fits needs no measuring.
+int HeightBound(const QList<print::Column>& columns, const QStringList& cells, double points)
+{
+    const double em = points * 20.0;
+    int lines = 1;
+    for (int i = 0; i < cells.size() && i < columns.size(); ++i) {
+        const int width = std::max(columns[i].width, 1);
+        const int needed = int(std::ceil(double(cells[i].size()) * em / double(width)));
+        lines = std::max(lines, needed * 2 + 1);
+    }
+    return int(std::ceil(double(lines) * em * 1.5));
 }
 
 QString Now()
@@ -126,8 +149,11 @@ void ReportPrinter::Heading(bool continuation)
 
 void ReportPrinter::BreakIfNeeded(const QString& format, const QStringList& cells)
 {
-    const int end = m_doc.measureTable(Columns(format), {cells});
-    if (m_doc.pageHeight() - m_doc.marginBottom() - 100 >= end)
+    const int limit = m_doc.pageHeight() - m_doc.marginBottom() - 100;
+    const QList<print::Column> columns = Columns(format);
+    if (m_doc.currentY() + HeightBound(columns, cells, m_doc.font().size) <= limit)
+        return;
+    if (limit >= m_doc.measureTable(columns, {cells}))
         return;
     const print::Font type = m_doc.font();
     m_doc.newPage();

@@ -96,6 +96,14 @@ void Measure(int requests)
     const qint64 ms = timer.elapsed();
     const long peak = PeakKb();
 
+    // The layout alone: the same report with its pages dropped.
+    timer.restart();
+    print::Document layoutOnly;
+    layoutOnly.setOrientation(print::Orientation::Landscape);
+    layoutOnly.setPageSink([](const print::Page&) {});
+    chargeback::BuildBillingReport(layoutOnly, *shared, *charge, choice, "Harbour Trading Ltd");
+    const qint64 layoutMs = timer.elapsed();
+
     // Raw: the same rows and charges read straight from SQLite.
     timer.restart();
     sqlite3* h = nullptr;
@@ -114,9 +122,9 @@ void Measure(int requests)
     sqlite3_finalize(st);
     sqlite3_close(h);
     const qint64 raw = timer.elapsed();
-    std::printf("%7d requests: %6lld ms to PDF, %5d pages, %7.1f MB PDF, peak memory of the report %6.1f MB "
+    std::printf("%7d requests: %6lld ms to PDF (layout alone %6lld ms), %5d pages, %7.1f MB PDF, peak memory of the report %6.1f MB "
                 "(from %6.1f MB); raw walk %4lld ms (sum %.2f)\n",
-                requests, ms, pages, double(QFile(pdf).size()) / 1e6, double(peak - before) / 1024.0,
+                requests, ms, layoutMs, pages, double(QFile(pdf).size()) / 1e6, double(peak - before) / 1024.0,
                 double(before) / 1024.0, raw, sum);
     std::fflush(stdout);
     shared->Close();

@@ -151,6 +151,8 @@ TEST_F(ChargeBackWindows, ChargeRatesOffersTheLookupCodesAndYesNo)
     EXPECT_DOUBLE_EQ(grid.ColumnWidth(1), 1300);
     EXPECT_DOUBLE_EQ(grid.ColumnWidth(13), 900);
     EXPECT_EQ(grid.CellText(0, grid.ColumnIndex("Include Weekends")), "Yes");
+    EXPECT_EQ(grid.CellText(0, grid.ColumnIndex("Start Time")), "00:00");
+    EXPECT_EQ(grid.CellText(0, grid.ColumnIndex("End Time")), "23:59");
     EXPECT_EQ(window.Toolbar()->RecordCnt()->text(), "1");
 }
 
