@@ -503,13 +503,20 @@ void RebuildTriggers(sqlite3* db, const TableDef& def)
             auto check = [&](const QString& cond, int number) {
                 checks << QStringLiteral("WHEN %1(%2) THEN %3").arg(guard, cond, Raise(number, def.name, f.name));
             };
+            // A column without a value where one is required is refused on
+            // every save of the row, also when the save left that column as
+            // it was: a row stored before the rule came in cannot be saved
+            // again until the column is given a value.
+            auto checkEverySave = [&](const QString& cond, int number) {
+                checks << QStringLiteral("WHEN (%1) THEN %2").arg(cond, Raise(number, def.name, f.name));
+            };
             const bool skipNull = f.autoIncrement && !onUpdate;
             if (f.autoIncrement && !onUpdate)
                 fills << QStringLiteral("UPDATE %1 SET %2 = (SELECT IFNULL(MAX(%2), 0) + 1 FROM %1) WHERE %3 IS NULL AND rowid = NEW.rowid;")
                              .arg(t, c, x);
             if (!skipNull) {
                 if (f.required)
-                    check(QStringLiteral("%1 IS NULL").arg(x), err::FieldRequired);
+                    checkEverySave(QStringLiteral("%1 IS NULL").arg(x), err::FieldRequired);
                 else if (keyFields.contains(f.name.toLower()))
                     check(QStringLiteral("%1 IS NULL").arg(x), err::NullInIndex);
             }
@@ -518,7 +525,7 @@ void RebuildTriggers(sqlite3* db, const TableDef& def)
             case FieldType::Memo:
                 check(QStringLiteral("typeof(%1) = 'blob'").arg(x), err::DataTypeMismatch);
                 if (!f.allowZeroLength)
-                    check(QStringLiteral("%1 = ''").arg(x), err::ZeroLengthNotAllowed);
+                    checkEverySave(QStringLiteral("%1 = ''").arg(x), err::ZeroLengthNotAllowed);
                 if (f.type == FieldType::Text)
                     check(QStringLiteral("length(%1) > %2").arg(x).arg(DefaultSize(f.type, f.size)), err::ValueTooBig);
                 break;

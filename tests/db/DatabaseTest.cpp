@@ -342,20 +342,28 @@ TEST_F(DbCoreTest, RulesHoldForSqlWrites)
     }
 }
 
-TEST_F(DbCoreTest, ChangedRulesHoldForLaterWritesOnly)
+TEST_F(DbCoreTest, ChangedRulesHoldForEveryLaterSaveOfARow)
 {
     MakeRequests();
     AddRequest(1, "PC", "Open");
     m_db->SetFieldRequired("Current_Requests", "Notes", true);
     EXPECT_TRUE(m_db->GetTableDef("Current_Requests").field("Notes")->required);
-    // The existing row keeps its Null until the field itself is written.
-    m_db->Execute("UPDATE Current_Requests SET Status = 'Closed'");
+    // The row stored before the rule came in is kept, but it cannot be saved
+    // again, whichever column the save changes, until Notes has a value.
+    EXPECT_EQ(ErrorOf([&] { m_db->Execute("UPDATE Current_Requests SET Status = 'Closed'"); }), err::FieldRequired);
+    EXPECT_EQ(ErrorOf([&] { m_db->Execute("UPDATE Current_Requests SET Notes = Notes"); }), err::FieldRequired);
+    EXPECT_EQ(m_db->QueryValue("SELECT Status FROM Current_Requests WHERE RequestNo = 1")->toString(), "Open");
+    m_db->Execute("UPDATE Current_Requests SET Status = 'Closed', Notes = 'seen'");
     EXPECT_EQ(ErrorOf([&] { AddRequest(2, "PC", "Open"); }), err::FieldRequired);
     m_db->SetFieldRequired("Current_Requests", "Notes", false);
     AddRequest(2, "PC", "Open");
 
+    m_db->Execute("UPDATE Current_Requests SET Status = '' WHERE RequestNo = 2");
     m_db->SetFieldAllowZeroLength("Current_Requests", "Status", false);
     EXPECT_EQ(ErrorOf([&] { m_db->Execute("UPDATE Current_Requests SET Status = ''"); }), err::ZeroLengthNotAllowed);
+    // The same for a text left empty before the rule came in.
+    EXPECT_EQ(ErrorOf([&] { m_db->Execute("UPDATE Current_Requests SET Notes = 'x' WHERE RequestNo = 2"); }),
+              err::ZeroLengthNotAllowed);
     EXPECT_EQ(ErrorOf([&] { m_db->SetFieldAllowZeroLength("Current_Requests", "RequestNo", false); }), err::InvalidArgument);
 }
 
