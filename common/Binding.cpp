@@ -82,11 +82,15 @@ namespace {
 
 // The table a window shows: the one its tag names, else the one its Data1
 // was loaded with by the code that opened it; empty when neither is known.
+// Under the user-support restriction only the tag counts: the first table of
+// a record source could be any table.
 QString OwnTable(const ui::Form& window, ui::DataControl& data, db::Database& database)
 {
     const QString tag = window.Tag();
     if (!tag.isEmpty() && database.TableExists(tag))
         return tag;
+    if (!session().LoginFilterField.isEmpty())
+        return QString();
     const QString source = data.RecordSource().trimmed();
     if (source.isEmpty())
         return QString();
@@ -102,22 +106,23 @@ QString OwnTable(const ui::Form& window, ui::DataControl& data, db::Database& da
 // What a window's statement may read: its own table only (without one, the
 // first table the statement reads) and, under the user-support
 // restriction, a restricted table through one plain Select only.
-db::ReadRestriction::Rules WindowReadRules(const QString& ownTable)
+db::ReadRestriction::Rules WindowReadRules(const QString& ownTable, bool restrictOwnTable)
 {
     const bool restricted = !session().LoginFilterField.isEmpty();
     db::ReadRestriction::Rules rules;
     if (!ownTable.isEmpty())
         rules.tables = QStringList{ownTable};
-    rules.singleSelect = restricted && (ownTable.isEmpty() || IsLoginRestrictedTable(ownTable));
+    rules.singleSelect
+        = restricted && (ownTable.isEmpty() || restrictOwnTable || IsLoginRestrictedTable(ownTable));
     return rules;
 }
 
 // Under the user-support restriction a restricted table is read only with
 // the restriction joined as the filter builder joins it.
-QString RestrictionFailure(const QString& statement, const QString& table)
+QString RestrictionFailure(const QString& statement, const QString& table, bool restrictOwnTable)
 {
     const Session& s = session();
-    if (s.LoginFilterField.isEmpty() || !IsLoginRestrictedTable(table))
+    if (s.LoginFilterField.isEmpty() || (!restrictOwnTable && !IsLoginRestrictedTable(table)))
         return QString();
     const QString restriction = LoginRestrictionText(s.LoginFilterField, s.LoginFilterValue);
     if (KeepsLoginRestriction(statement, table, restriction))
@@ -128,7 +133,7 @@ QString RestrictionFailure(const QString& statement, const QString& table)
 
 } // namespace
 
-bool SetRecordSource(ui::Form& window, QString& statement, const StatementCheck& check)
+bool SetRecordSource(ui::Form& window, QString& statement, const StatementCheck& check, bool restrictOwnTable)
 {
     auto* data = window.findChild<ui::DataControl*>(QStringLiteral("Data1"));
     for (;;) {
@@ -147,9 +152,10 @@ bool SetRecordSource(ui::Form& window, QString& statement, const StatementCheck&
                 const QString own = OwnTable(window, *data, *database);
                 if (own.isEmpty() && !session().LoginFilterField.isEmpty())
                     throw db::Error(db::err::NoReadPermission, QStringLiteral("The window has no table of its own to read."));
-                db::ReadRestriction restriction(*database, WindowReadRules(own));
+                db::ReadRestriction restriction(*database, WindowReadRules(own, restrictOwnTable));
                 restriction.Check(statement);
-                failure = RestrictionFailure(statement, own.isEmpty() ? restriction.TablesRead().value(0) : own);
+                failure = RestrictionFailure(statement, own.isEmpty() ? restriction.TablesRead().value(0) : own,
+                                             restrictOwnTable);
                 if (failure.isEmpty()) {
                     data->SetRecordSource(statement);
                     data->Refresh();

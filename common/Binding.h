@@ -39,13 +39,15 @@ void SetFieldLengths(ui::Form& window);
 // correct it in the input box. Only a table name or one read-only Select
 // runs, and the engine lets it read only the window's own table (the one its
 // tag names; untagged, the first table the statement reads). Under the
-// user-support restriction a restricted table is read only by one plain
-// Select that keeps the restriction as the filter builder joins it (no
-// sub-select). check, when given, may refuse a statement with a reason of
-// its own (empty: accepted). True with the working statement in statement; false
-// (statement emptied) when the user cancelled.
+// user-support restriction an untagged window reads nothing, and a
+// restricted table (or the window's own with restrictOwnTable) is read only
+// by one plain Select that keeps the restriction as the filter builder joins
+// it (no sub-select). check, when given, may refuse a statement with a reason
+// of its own (empty: accepted). True with the working statement in
+// statement; false (statement emptied) when the user cancelled.
 using StatementCheck = std::function<QString(const QString& statement)>;
-bool SetRecordSource(ui::Form& window, QString& statement, const StatementCheck& check = {});
+bool SetRecordSource(ui::Form& window, QString& statement, const StatementCheck& check = {},
+                     bool restrictOwnTable = false);
 
 // Fills list with the keys of table in key order. False for an empty table
 // (list untouched, nothing shown) and after a failure (shown).

@@ -483,6 +483,7 @@ void FilterForm::RunQuery()
     query.descending = m_order[1]->isChecked();
     query.loginField = session().LoginFilterField;
     query.loginValue = session().LoginFilterValue;
+    query.restrictTable = m_loginRestricted;
     const FilterStatement built = BuildFilterStatement(query);
     if (!built.ok) {
         ui::Msg::Warn(this, built.error, QStringLiteral("Run Filter"));

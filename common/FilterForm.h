@@ -36,6 +36,9 @@ public:
     QString FiltersTag() const { return m_filtersTag; }
     void SetFiltersTag(const QString& name) { m_filtersTag = name; }
     QString TableName() const { return m_table; }
+    // The window keeps the user-support restriction on its table although
+    // the table is not one of the restricted ones (the completed requests).
+    void SetLoginRestricted(bool restricted) { m_loginRestricted = restricted; }
 
     QComboBox* filters() const { return m_filters; }
     QPushButton* filterbutton(int index) const { return m_filterButton.at(size_t(index)); }
@@ -90,6 +93,7 @@ private:
 
     QString m_table;
     QString m_filtersTag;
+    bool m_loginRestricted = false;
     db::TableDef m_def;
 
     QComboBox* m_filters = nullptr;

@@ -197,7 +197,8 @@ FilterStatement BuildFilterStatement(const FilterQuery& query)
 {
     FilterStatement out;
     QString where = query.criteria.isEmpty() ? QString() : BuildCriteriaWhere(query.criteria);
-    const bool restricted = !query.loginField.isEmpty() && IsLoginRestrictedTable(query.table);
+    const bool restricted
+        = !query.loginField.isEmpty() && (query.restrictTable || IsLoginRestrictedTable(query.table));
     if (restricted) {
         const QString restriction = LoginRestrictionText(query.loginField, query.loginValue);
         if (where.isEmpty()) {
@@ -282,9 +283,9 @@ bool KeepsLoginRestriction(const QString& statement, const QString& table, const
     return false;
 }
 
-bool SetCheckedRecordSource(ui::Form& window, QString& statement)
+bool SetCheckedRecordSource(ui::Form& window, QString& statement, bool restrictOwnTable)
 {
-    return SetRecordSource(window, statement);
+    return SetRecordSource(window, statement, {}, restrictOwnTable);
 }
 
 } // namespace orvane

@@ -54,6 +54,7 @@ struct FilterQuery {
     bool descending = false;
     QString loginField;      // the user-support restriction, or empty
     QString loginValue;
+    bool restrictTable = false;   // restricted although not one of the restricted tables
 };
 struct FilterStatement {
     bool ok = false;
@@ -92,6 +93,7 @@ QStringList DistinctValues(db::Database& database, const QString& table, const Q
 // SetRecordSource for the filter builder's statements; every window that
 // runs one calls this. SetRecordSource itself keeps the user-support
 // restriction, so this is the same call under the name the windows use.
-bool SetCheckedRecordSource(ui::Form& window, QString& statement);
+// restrictOwnTable: the window keeps the restriction on its own table too.
+bool SetCheckedRecordSource(ui::Form& window, QString& statement, bool restrictOwnTable = false);
 
 } // namespace orvane

@@ -65,6 +65,7 @@ void InputForm::KeyDown(int key, Qt::KeyboardModifiers modifiers, bool& consumed
 
 void InputForm::OkClicked()
 {
+    m_accepted = true;
     hide();
 }
 
@@ -82,7 +83,9 @@ QString ShowInputBox(const QString& message, const QString& caption, const QStri
     dialog.SetMessage(message);
     dialog.SetText(text);
     dialog.ShowModal();
-    const QString result = dialog.Text();
+    // Closed by any other way than OK (the title bar, the window menu) is
+    // Cancel: the caller must not run the same text again.
+    const QString result = dialog.Accepted() ? dialog.Text() : QString();
     dialog.UnloadForm();
     return result;
 }

@@ -19,6 +19,7 @@ public:
     void SetMessage(const QString& message);
     void SetText(const QString& text);
     QString Text() const;
+    bool Accepted() const { return m_accepted; }   // OK was clicked
 
     void OkClicked();
     void CancelClicked();
@@ -32,10 +33,11 @@ private:
     QPlainTextEdit* m_text;
     QPushButton* m_ok;
     QPushButton* m_cancel;
+    bool m_accepted = false;
 };
 
 // Shows InputForm modally with the message, caption and starting text;
-// returns the edited text after OK, "" after Cancel.
+// returns the edited text after OK, "" after Cancel or any other close.
 QString ShowInputBox(const QString& message, const QString& caption, const QString& text,
                      QWidget* parent = nullptr);
 

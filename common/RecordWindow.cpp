@@ -475,6 +475,7 @@ void RecordWindow::FilterRecordList()
     FilterForm filter(this);
     filter.LoadForm();
     filter.SetTag(Tag());
+    filter.SetLoginRestricted(m_setup.loginRestricted);
     if (!m_lastFilter.isEmpty())
         filter.SetFiltersTag(m_lastFilter);
     // The record window shows its own fields: no choice of fields here.
@@ -488,7 +489,7 @@ void RecordWindow::FilterRecordList()
     if (!statement.isEmpty()) {
         if (!filter.FiltersTag().isEmpty())
             m_lastFilter = filter.FiltersTag();
-        if (SetCheckedRecordSource(*this, statement)) {
+        if (SetCheckedRecordSource(*this, statement, m_setup.loginRestricted)) {
             if (m_setup.clearedFilterIsPale && session().DialogValues[1] == QLatin1String("Cleared")) {
                 m_data1->SetCaption(QString());
                 m_data1->SetBackColor(PaleFilterColour());

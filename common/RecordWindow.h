@@ -86,6 +86,10 @@ struct RecordWindowSetup {
     // A filter run without criteria empties the caption and gives the pale
     // bar; windows without this show the statement in yellow every time.
     bool clearedFilterIsPale = true;
+    // Under the user-support login the window shows only the login's rows of
+    // its table, also through its filter, although the table is not one of
+    // the restricted ones.
+    bool loginRestricted = false;
     // The settings section of each grid whose layout the window keeps.
     struct GridLayoutEntry {
         ui::Grid* grid = nullptr;

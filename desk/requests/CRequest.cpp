@@ -57,6 +57,7 @@ RecordWindowSetup CompletedWindowSetup()
         QStringLiteral(" Refresh record list for this form"),
     };
     setup.toolbarOrder = {1, 9, 2, 3, 4, 5, 6, -1, 11};
+    setup.loginRestricted = true;
     return setup;
 }
 

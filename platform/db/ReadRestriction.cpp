@@ -57,6 +57,49 @@ QString Text(const char* text)
 
 const char* const kSubSelect = "\x01select";   // marks a refused second SELECT
 
+// The SELECT keywords of an SQLite statement, outside its literals, quoted
+// names and comments. The engine does not always report a sub-select to the
+// authorizer (an In list it answers from an index alone is never compiled as
+// a select), so the one-select rule also reads the text.
+int SelectKeywords(const QString& sql)
+{
+    int count = 0;
+    const qsizetype n = sql.size();
+    auto isWord = [](QChar ch) { return ch.isLetterOrNumber() || ch == u'_' || ch == u'$'; };
+    for (qsizetype i = 0; i < n;) {
+        const QChar ch = sql.at(i);
+        if (ch == u'\'' || ch == u'"' || ch == u'`' || ch == u'[') {
+            const QChar close = ch == u'[' ? QChar(u']') : ch;
+            for (++i; i < n; ++i) {
+                if (sql.at(i) != close)
+                    continue;
+                // A doubled quote stands for itself inside the quotes.
+                if (close != u']' && i + 1 < n && sql.at(i + 1) == close) {
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+            ++i;
+        } else if (ch == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
+            while (i < n && sql.at(i) != u'\n')
+                ++i;
+        } else if (ch == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (isWord(ch)) {
+            const qsizetype start = i;
+            while (i < n && isWord(sql.at(i)))
+                ++i;
+            if (i - start == 6 && QStringView(sql).mid(start, 6).compare(u"select", Qt::CaseInsensitive) == 0)
+                ++count;
+        } else {
+            ++i;
+        }
+    }
+    return count;
+}
+
 } // namespace
 
 ReadRestriction::ReadRestriction(Database& database, Rules rules) : m_database(database), m_rules(std::move(rules))
@@ -110,6 +153,11 @@ void ReadRestriction::Check(const QString& jetSqlOrTable)
         ~Done() { flag = false; }
     } done{m_checking};
     detail::Statement compiled(m_database.handle(), sql);
+    if (m_rules.singleSelect && SelectKeywords(sql) > 1) {
+        m_refused = QString::fromLatin1(kSubSelect);
+        m_refusedNow = true;
+        throw Hooks::Refusal(m_database.handle());
+    }
 }
 
 int ReadRestriction::Callback(void* self, int action, const char* a, const char* b, const char* c, const char* view)

@@ -67,6 +67,18 @@ TEST_F(ReadRestrictionTest, StatementsReadOnlyTheAllowedTable)
          err::NoReadPermission},
         {"union of the own table, one select only", "Select RequestNo From Current_Requests Union Select RequestNo "
                                                     "From Current_Requests", true, err::NoReadPermission},
+        // Answered from the index alone: the engine never compiles it as a select.
+        {"indexed sub-select of the own table without a Where, one select only",
+         "Select * From Current_Requests Where 34 In (Select RequestNo From Current_Requests)", true,
+         err::NoReadPermission},
+        {"indexed In of the own table's key, one select only",
+         "Select * From Current_Requests Where RequestNo In (Select RequestNo From Current_Requests)", true,
+         err::NoReadPermission},
+        {"Exists of the own table, one select only",
+         "Select * From Current_Requests Where Exists (Select RequestNo From Current_Requests)", true,
+         err::NoReadPermission},
+        {"the word select in a text, one select only",
+         "Select * From Current_Requests Where Status = 'Select' Or [Notes] Like '*(select*'", true, 0},
         {"plain select, one select only", "Select * From Current_Requests Where (Status = 'Hold') And (RequestNo > 0) "
                                           "Order By RequestNo", true, 0},
     };

@@ -272,6 +272,7 @@ TEST_F(FilterFormTest, UnderTheLoginRestrictionCriteriaCannotReachOtherPeoplesRo
     ASSERT_EQ(script.Messages().size(), 1u);
     EXPECT_EQ(script.Messages()[0].title, "Run Filter");
     ListingWindow listing;
+    listing.SetTag("Current_Requests");   // as the listing tags itself
     listing.Open(m_db, "Current_Requests");
     QString statement = dialog.Tag();
     ASSERT_TRUE(orvane::SetCheckedRecordSource(listing, statement));
@@ -339,6 +340,30 @@ TEST_P(SelectionErrorBox, RefusesStatementsThatWrite)
     EXPECT_EQ(count("Users"), 1);
     EXPECT_EQ(count("Current_Requests"), 3);
     EXPECT_EQ(otherUser()->TableExists("Copied"), false);
+}
+
+// The box closed without OK or Cancel (its title bar, or a script that
+// leaves it to the default) is Cancel: the refused statement is not run
+// again and again.
+TEST_P(SelectionErrorBox, ClosingTheBoxCancels)
+{
+    ListingWindow listing;
+    listing.Open(m_db, "Users");
+    QString statement = GetParam().typed;
+    int shown = 0;
+    script.Dialog("InputForm", [&](QWidget* box) {
+        ++shown;
+        box->close();
+    });
+    // Only reached when the closed box was taken as OK.
+    script.Dialog("InputForm", [&](QWidget* box) {
+        ++shown;
+        box->findChild<QPushButton*>("cancelf")->click();
+    });
+    EXPECT_FALSE(orvane::SetCheckedRecordSource(listing, statement));
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(statement.isEmpty());
+    script.Clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Filter, SelectionErrorBox,

@@ -67,6 +67,11 @@ const std::vector<Injection>& Injections()
          "Exists (Select * From Current_Requests Where Personnel = 'Bob' And Status = 'Nothing')",
          "Select * From [%1] Where ([RequestNo] > 0) And ([Personnel] = 'Ann') And Exists (Select * From "
          "Current_Requests Where Personnel = 'Bob' And Status = 'Nothing')"},
+        // The engine answers these from the key's index without a select step.
+        {"another's request number, true", "2 In (Select RequestNo From Current_Requests)",
+         "Select * From [%1] Where (2 In (Select RequestNo From Current_Requests)) And ([Personnel] = 'Ann')"},
+        {"another's request number, false", "99 In (Select RequestNo From Current_Requests)",
+         "Select * From [%1] Where (99 In (Select RequestNo From Current_Requests)) And ([Personnel] = 'Ann')"},
         {"passwords as a column", "[RequestNo] In (Select Len(UserPassword) From System_Users)",
          "Select * From [System_Users]"},
         {"unbracketed table", "", "Select * From Current_Requests"},
@@ -171,7 +176,14 @@ TEST_F(RecordSourceWalk, NoWindowShowsWhatTheRestrictionOrItsTableHides)
             EXPECT_EQ(byCase[QString("password probe, true") + route], byCase[QString("password probe, false") + route]);
             EXPECT_EQ(byCase[QString("other people's requests, true") + route],
                       byCase[QString("other people's requests, false") + route]);
+            EXPECT_EQ(byCase[QString("another's request number, true") + route],
+                      byCase[QString("another's request number, false") + route]);
         }
+        // A window without a table of its own reads nothing under the
+        // restriction: its record source could name any table.
+        if (!kind.tagged)
+            for (const auto& [name, shown] : byCase)
+                EXPECT_EQ(shown, "refused") << name.toStdString();
         EXPECT_EQ(byCase["passwords as a column typed"], "refused");
         EXPECT_EQ(byCase["join typed"], "refused");
         EXPECT_EQ(byCase["union typed"], "refused");
@@ -190,7 +202,7 @@ TEST_F(RecordSourceWalk, TheRestrictedStatementStillShowsTheUsersOwnRows)
     query.loginField = "Personnel";
     query.loginValue = "Ann";
     for (const WindowKind& kind : Windows()) {
-        if (kind.table != "Current_Requests")
+        if (kind.table != "Current_Requests" || !kind.tagged)
             continue;
         SCOPED_TRACE(kind.name);
         EXPECT_EQ(Shown(kind, BuildFilterStatement(query).statement, {}), "1:Ann 3:Ann");

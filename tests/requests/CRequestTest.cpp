@@ -3,6 +3,11 @@
 #include "desk/listings/RecordWindows.h"
 #include "desk/requests/CRequest.h"
 #include "desk/shell/WindowOpeners.h"
+#include "common/FilterForm.h"
+#include "common/FilterSql.h"
+#include "db/Recordset.h"
+
+#include <QPlainTextEdit>
 
 #include <QCheckBox>
 #include <QTextCursor>
@@ -165,6 +170,52 @@ TEST_F(CRequestTest, TheUserSupportLoginSeesOnlyItsOwnCompletedRequests)
     EXPECT_FALSE(orvane::GoToRequest(*w, 9));
     w->ShowAllRequests();
     EXPECT_EQ(w->RequestNo()->text(), "8");
+}
+
+// The window's own list is restricted, so its filter is too: any criteria,
+// and a statement typed in the correction box, keep to the login's rows.
+TEST_F(CRequestTest, TheUserSupportLoginsFilterKeepsToItsOwnCompletedRequests)
+{
+    orvane::session().LoginFilterField = "Personnel";
+    orvane::session().LoginFilterValue = "Bob";
+    CRequest* w = orvane::ShowCompletedRequestWindow(nullptr);
+    w->NotifyActivated();
+    struct Case {
+        const char* name;
+        QString criteria;
+        QString shown;        // the request shown afterwards
+    };
+    const Case cases[] = {
+        {"every request", "[RequestNo] > 0", "8"},
+        {"another person's", "[Personnel] = 'Cy'", ""},
+        {"no criteria", "", "8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script.Dialog("FilterForm", [&c](QWidget* shown) {
+            auto* f = static_cast<orvane::FilterForm*>(shown);
+            f->txtCriteria()->setPlainText(c.criteria);
+            f->cboValue()->setEditText(QString());
+            f->cmdRunQuery()->click();
+        });
+        w->toolbutton(3)->click();
+        script.Clear();
+        QStringList numbers;
+        w->Data1()->MoveFirst();
+        for (auto* rs = w->Data1()->Recordset(); rs && !rs->AtEOF(); rs->MoveNext())
+            numbers << rs->Text("RequestNo");
+        EXPECT_EQ(numbers.join(' '), c.shown);
+    }
+    // A statement typed into the correction box keeps the restriction too.
+    QString typed = "Select * From [Completed_Requests] Order By [RequestNo]";
+    int asked = 0;
+    script.Dialog("InputForm", [&asked](QWidget* box) {
+        ++asked;
+        box->findChild<QPushButton*>("cancelf")->click();
+    });
+    EXPECT_FALSE(orvane::SetCheckedRecordSource(*w, typed, true));
+    EXPECT_EQ(asked, 1);
+    script.Clear();
 }
 
 TEST_F(CRequestTest, F9AddsNothing)
