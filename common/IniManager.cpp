@@ -5,11 +5,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QDeadlineTimer>
-#include <QLockFile>
-#include <QThread>
 #include <QSaveFile>
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace orvane {
 
@@ -139,20 +145,92 @@ bool hasLineBreak(const QString& s)
     return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'));
 }
 
-// Takes the lock within kLockWaitMs, trying again every few milliseconds:
-// QLockFile's own wait sleeps ever longer between its tries, so a program
-// that writes several keys in a row would keep winning the lock meanwhile.
-bool takeLock(QLockFile& lock)
-{
-    QDeadlineTimer deadline(kLockWaitMs);
-    for (;;) {
-        if (lock.tryLock(0))
-            return true;
-        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
-            return false;
-        QThread::msleep(2);
+// Which version of the settings file is on disk: every write replaces the
+// file, so a new inode or time means another program wrote.
+struct FileVersion {
+    ino_t inode = 0;
+    timespec changed{};
+    bool operator==(const FileVersion& o) const
+    {
+        return inode == o.inode && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
     }
+};
+
+FileVersion VersionOf(const QByteArray& path)
+{
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0)
+        return {};
+    return {st.st_ino, st.st_ctim};
 }
+
+// The kernel's exclusive lock on the lock file beside the settings file.
+// The kernel hands it to its waiters as the holder lets go, and takes it
+// from a holder that dies, so neither a busy neighbour nor a killed one
+// starves a write. The wait runs in a thread of its own: a write gives up
+// only after waitMs in which the settings file did not change at all.
+class SettingsLock {
+public:
+    SettingsLock(const QString& lockFile, const QString& settingsFile, int waitMs)
+    {
+        const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            m_fd = fd;
+            return;
+        }
+        struct Wait {
+            std::mutex mutex;
+            std::condition_variable done;
+            bool finished = false;
+            bool locked = false;
+            bool abandoned = false;
+        };
+        auto wait = std::make_shared<Wait>();
+        std::thread([wait, fd] {
+            int rc;
+            do
+                rc = ::flock(fd, LOCK_EX);
+            while (rc != 0 && errno == EINTR);
+            std::lock_guard<std::mutex> hold(wait->mutex);
+            wait->finished = true;
+            wait->locked = rc == 0;
+            // Given up on: the lock, once granted, goes back at once.
+            if (wait->abandoned)
+                ::close(fd);
+            wait->done.notify_all();
+        }).detach();
+        const QByteArray settings = QFile::encodeName(settingsFile);
+        std::unique_lock<std::mutex> hold(wait->mutex);
+        for (FileVersion seen = VersionOf(settings);;) {
+            if (wait->done.wait_for(hold, std::chrono::milliseconds(waitMs), [&] { return wait->finished; }))
+                break;
+            const FileVersion now = VersionOf(settings);
+            if (now == seen) {
+                wait->abandoned = true;
+                return;
+            }
+            seen = now;
+        }
+        if (wait->locked)
+            m_fd = fd;
+        else
+            ::close(fd);
+    }
+    ~SettingsLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);   // closing lets the lock go
+    }
+    SettingsLock(const SettingsLock&) = delete;
+    SettingsLock& operator=(const SettingsLock&) = delete;
+
+    bool Held() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
 
 } // namespace
 
@@ -225,8 +303,8 @@ std::int16_t WriteIniValueTo(const QString& file, const QString& section, const 
         return 0;
     // Every program of the workstation writes this file: each write reads,
     // changes and replaces it under one lock, so no write loses another's.
-    QLockFile lock(file + QStringLiteral(".lock"));
-    if (!takeLock(lock)) {
+    const SettingsLock lock(file + QStringLiteral(".lock"), file, kLockWaitMs);
+    if (!lock.Held()) {
         qWarning("Settings file %s is locked by another program; the value for %s was not written.",
                  qPrintable(file), qPrintable(key));
         return 0;

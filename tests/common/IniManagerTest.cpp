@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -259,21 +261,42 @@ TEST_F(IniTest, AWriteThatCannotTakeTheLockFailsAndChangesNothing)
 {
     writeFile("[Orvane]\nNetUser=jsmith\n");
     // Another program in the middle of its write.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
     const pid_t holder = fork();
     ASSERT_GE(holder, 0);
     if (holder == 0) {
-        QLockFile lock(IniFilePath() + ".lock");
-        lock.setStaleLockTime(0);
-        if (!lock.lock())
+        const int fd = ::open(QFile::encodeName(IniFilePath() + ".lock").constData(), O_RDWR | O_CREAT, 0600);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
             _exit(1);
+        (void)!::write(ready[1], "x", 1);
         ::sleep(30);
         _exit(0);
     }
-    // Wait until the other program holds the lock file.
-    for (int i = 0; i < 2000 && !QFile::exists(IniFilePath() + ".lock"); ++i)
-        ::usleep(5000);
+    // Wait until the other program holds the lock.
+    ::close(ready[1]);
+    char x;
+    ASSERT_EQ(::read(ready[0], &x, 1), 1);
     EXPECT_EQ(WriteIniValue("Orvane", "NetUser", "other"), 0);
+    EXPECT_EQ(readFile(), QByteArray("[Orvane]\nNetUser=jsmith\n"));
+    // Killed while it holds the lock: the lock goes with it, and the next
+    // write goes through.
     kill(holder, SIGKILL);
     waitpid(holder, nullptr, 0);
-    EXPECT_EQ(readFile(), QByteArray("[Orvane]\nNetUser=jsmith\n"));
+    ::close(ready[0]);
+    EXPECT_EQ(WriteIniValue("Orvane", "NetUser", "other"), 1);
+    EXPECT_EQ(ReadIniValue("Orvane", "NetUser", "A"), "other");
+}
+
+// A writer killed just after it made the lock file leaves it empty: that
+// file holds nobody's lock, so writes go on at once.
+TEST_F(IniTest, ALockFileLeftByAKilledWriterStopsNoWrite)
+{
+    writeFile("[Orvane]\nNetUser=jsmith\n");
+    QFile left(IniFilePath() + ".lock");
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.close();
+    for (const char* user : {"ann", "bob"})
+        EXPECT_EQ(WriteIniValue("Orvane", "NetUser", user), 1) << user;
+    EXPECT_EQ(ReadIniValue("Orvane", "NetUser", "A"), "bob");
 }
