@@ -99,28 +99,51 @@ bool PassesWorkingDayGate(const QDateTime& now, const ScanOptions& options)
 
 double WorkingDayLength(const ScanOptions& options)
 {
-    const double length = (options.endOfDay.msecsSinceStartOfDay() - options.startOfDay.msecsSinceStartOfDay())
-        / 86400000.0;
+    return double(WorkingDayMs(options)) / kDayMs;
+}
+
+qint64 WorkingDayMs(const ScanOptions& options)
+{
+    const qint64 length = options.endOfDay.msecsSinceStartOfDay() - options.startOfDay.msecsSinceStartOfDay();
     return length < 0 ? 0 : length;
+}
+
+qint64 ReduceToWorkingMs(qint64 elapsedMs, qint64 dayLengthMs)
+{
+    if (elapsedMs <= kDayMs)
+        return elapsedMs;
+    const qint64 whole = elapsedMs / kDayMs;
+    const qint64 rest = elapsedMs % kDayMs;
+    return whole * dayLengthMs + std::min(rest, dayLengthMs);
 }
 
 double ReduceToWorkingDays(double elapsedDays, double dayLength)
 {
     if (!(elapsedDays > 1))
         return elapsedDays;
-    const double whole = std::floor(elapsedDays);
-    const double rest = elapsedDays - whole;
-    return whole * dayLength + std::min(rest, dayLength);
+    return double(ReduceToWorkingMs(std::llround(elapsedDays * kDayMs), std::llround(dayLength * kDayMs))) / kDayMs;
+}
+
+std::optional<qint64> ElapsedWorkingMs(const QDateTime& base, const QDateTime& now, const ScanOptions& options)
+{
+    if (!base.isValid() || !now.isValid())
+        return std::nullopt;
+    // In whole milliseconds of the wall clock, as the dates are stored: a
+    // difference of day numbers in floating point is off by a fraction at
+    // exactly the lead time.
+    auto wallMs = [](const QDateTime& t) {
+        return QDate(1899, 12, 30).daysTo(t.date()) * kDayMs + t.time().msecsSinceStartOfDay();
+    };
+    qint64 elapsed = wallMs(now) - wallMs(base);
+    if (options.weekends && elapsed >= kDayMs)
+        elapsed -= WeekendDays(base.date(), elapsed / kDayMs) * kDayMs;
+    return ReduceToWorkingMs(elapsed, WorkingDayMs(options));
 }
 
 double ElapsedWorkingDays(const QDateTime& base, const QDateTime& now, const ScanOptions& options)
 {
-    if (!base.isValid() || !now.isValid())
-        return std::numeric_limits<double>::quiet_NaN();
-    double elapsed = db::jet::ToSerial(now) - db::jet::ToSerial(base);
-    if (options.weekends)
-        elapsed -= double(WeekendDays(base.date(), qint64(std::floor(elapsed))));
-    return ReduceToWorkingDays(elapsed, WorkingDayLength(options));
+    const auto ms = ElapsedWorkingMs(base, now, options);
+    return ms ? double(*ms) / kDayMs : std::numeric_limits<double>::quiet_NaN();
 }
 
 int DueRule(const std::vector<PriorityRule>& rules, const QString& priority, const QDateTime& base,
@@ -128,10 +151,14 @@ int DueRule(const std::vector<PriorityRule>& rules, const QString& priority, con
 {
     if (priority.isEmpty() || !base.isValid())
         return -1;
-    const double hours = ElapsedWorkingDays(base, now, options) * 24;
+    const auto elapsed = ElapsedWorkingMs(base, now, options);
+    if (!elapsed)
+        return -1;
     for (size_t i = 0; i < rules.size(); ++i) {
         const PriorityRule& rule = rules[i];
-        if (rule.priority == priority && rule.leadTime > 0 && rule.leadTime < hours)
+        // Due once the elapsed time is past the lead time, not at it.
+        if (rule.priority == priority && rule.leadTime > 0
+            && *elapsed > std::llround(rule.leadTime * 3600000.0))
             return int(i);
     }
     return -1;

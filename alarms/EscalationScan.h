@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTime>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -53,12 +54,18 @@ double WorkingDayLength(const ScanOptions& options);
 // never more than one working day. Elapsed times of one day or less are
 // given back unchanged.
 double ReduceToWorkingDays(double elapsedDays, double dayLength);
+// The same in whole milliseconds.
+constexpr qint64 kDayMs = 86400000;
+qint64 WorkingDayMs(const ScanOptions& options);
+qint64 ReduceToWorkingMs(qint64 elapsedMs, qint64 dayLengthMs);
 
 // The time in days from base to now that is compared with a lead time:
 // with weekends checked, the Saturdays and Sundays among the whole days
 // from the base date on are taken off; then whole days are reduced to
 // working time. An invalid base gives nullopt-like NaN.
 double ElapsedWorkingDays(const QDateTime& base, const QDateTime& now, const ScanOptions& options);
+// The same in whole milliseconds of the wall clock; nullopt for an invalid base.
+std::optional<qint64> ElapsedWorkingMs(const QDateTime& base, const QDateTime& now, const ScanOptions& options);
 
 // The rule that escalates a request of priority whose clock started at base
 // (LastEscalated, else Requested), or -1: the first rule of that priority

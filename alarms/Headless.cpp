@@ -83,7 +83,7 @@ bool Login(const QString& passwordFile)
 ScanOptions OptionsFrom(const MonitorSettings& settings)
 {
     ScanOptions o;
-    o.startOfDay = ParseTimeOfDay(settings.startOfDay).value_or(QTime(9, 0));
+    o.startOfDay = ParseTimeOfDay(settings.startOfDay, true).value_or(QTime(9, 0));
     o.endOfDay = ParseTimeOfDay(settings.endOfDay).value_or(QTime(17, 0));
     o.weekends = settings.includeWeekends;
     // As the window's timer: a period below one second scans at every tick.

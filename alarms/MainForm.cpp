@@ -228,8 +228,12 @@ void MainForm::StartClicked()
     m_stopRequested = false;
     m_tickCount = 0;
     ScanRequests();
-    if (!m_stopRequested && !m_closing)
+    if (!m_stopRequested && !m_closing) {
         m_timer->start();
+        // Started outside the working day no scan ran, but the monitor is
+        // waiting for its next one all the same.
+        ShowState(State::Waiting);
+    }
 }
 
 void MainForm::StopClicked()
@@ -334,7 +338,7 @@ AlertSender& MainForm::Sender()
 ScanOptions MainForm::CurrentOptions() const
 {
     ScanOptions o;
-    o.startOfDay = ParseTimeOfDay(m_startTime->text()).value_or(QTime(9, 0));
+    o.startOfDay = ParseTimeOfDay(m_startTime->text(), true).value_or(QTime(9, 0));
     o.endOfDay = ParseTimeOfDay(m_endTime->text()).value_or(QTime(17, 0));
     o.weekends = m_weekends->isChecked();
     o.refreshPeriod = m_refreshPeriod;

@@ -20,7 +20,7 @@ QString Text(const QString& section, const char* key)
 
 } // namespace
 
-std::optional<QTime> ParseTimeOfDay(const QString& text)
+std::optional<QTime> ParseTimeOfDay(const QString& text, bool midnightAllowed)
 {
     const auto parsed = db::jet::ParseDate(text.trimmed());
     if (!parsed || !parsed->isValid())
@@ -30,14 +30,14 @@ std::optional<QTime> ParseTimeOfDay(const QString& text)
     if (parsed->date() != QDate(1899, 12, 30))
         return std::nullopt;
     const QTime time = parsed->time();
-    if (!time.isValid() || time.msecsSinceStartOfDay() == 0)
+    if (!time.isValid() || (time.msecsSinceStartOfDay() == 0 && !midnightAllowed))
         return std::nullopt;
     return time;
 }
 
-QString ValidTimeText(const QString& text, const char* fallback)
+QString ValidTimeText(const QString& text, const char* fallback, bool midnightAllowed)
 {
-    return ParseTimeOfDay(text) ? text : QString::fromLatin1(fallback);
+    return ParseTimeOfDay(text, midnightAllowed) ? text : QString::fromLatin1(fallback);
 }
 
 std::optional<int> RefreshPeriodValue(const QString& text)
@@ -57,7 +57,7 @@ MonitorSettings ReadMonitorSettings()
     MonitorSettings s;
     const int autoCheck = IniLeadingNumber(ReadIniValue(kSection, QStringLiteral("AutoCheck"), QStringLiteral("N")));
     s.refreshPeriod = autoCheck == 0 ? kDefaultAutoCheck : autoCheck;
-    s.startOfDay = ValidTimeText(Text(kSection, "StartofDay"), kDefaultStart);
+    s.startOfDay = ValidTimeText(Text(kSection, "StartofDay"), kDefaultStart, true);
     s.endOfDay = ValidTimeText(Text(kSection, "EndofDay"), kDefaultEnd);
     bool ok = false;
     const double weekends = Text(kSection, "IncludeWeekends").trimmed().toDouble(&ok);
@@ -68,7 +68,7 @@ MonitorSettings ReadMonitorSettings()
 void WriteMonitorSettings(const QString& startText, const QString& endText, const QString& periodText,
                           bool includeWeekends)
 {
-    WriteIniValue(kSection, QStringLiteral("StartofDay"), ValidTimeText(startText, kDefaultStart));
+    WriteIniValue(kSection, QStringLiteral("StartofDay"), ValidTimeText(startText, kDefaultStart, true));
     WriteIniValue(kSection, QStringLiteral("EndofDay"), ValidTimeText(endText, kDefaultEnd));
     WriteIniValue(kSection, QStringLiteral("AutoCheck"),
                   RefreshPeriodValue(periodText) ? periodText : QString::number(kStoredFallbackPeriod));

@@ -25,12 +25,13 @@ struct MonitorSettings {
 };
 
 // A time of day as the monitor's boxes and settings hold it ("09:00",
-// "9:30 AM", "17:00:30"); nullopt when the text is no time of day or is
-// midnight.
-std::optional<QTime> ParseTimeOfDay(const QString& text);
+// "9:30 AM", "17:00:30"); nullopt when the text is no time of day, or is
+// midnight unless midnight is allowed (a working day may start at
+// midnight; it cannot end there).
+std::optional<QTime> ParseTimeOfDay(const QString& text, bool midnightAllowed = false);
 
 // The text itself when it is a valid time of day, else the fallback.
-QString ValidTimeText(const QString& text, const char* fallback);
+QString ValidTimeText(const QString& text, const char* fallback, bool midnightAllowed = false);
 
 // The period typed into Refresh Period: its numeric value rounded to a
 // whole number when that lies in 15..600, else nullopt (a text that is not

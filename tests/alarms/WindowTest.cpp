@@ -116,7 +116,9 @@ TEST_F(MonitorWindowTest, SettingsReadAtLoad)
     };
     const Case cases[] = {
         {"valid values", "45", "08:30", "18:00", "1", "45", "08:30", "18:00", true},
-        {"midnight and nonsense times", "0", "00:00", "25:99", "abc", "30", "09:00", "17:00", false},
+        {"nonsense times", "0", "25:99", "abc", "abc", "30", "09:00", "17:00", false},
+        // A working day may start at midnight, but not end there.
+        {"midnight", "0", "00:00", "00:00", "0", "30", "00:00", "17:00", false},
         {"out of range period used as read", "5", "7:15", "16:45", "2", "5", "7:15", "16:45", true},
     };
     for (const Case& c : cases) {
@@ -177,6 +179,7 @@ TEST_F(MonitorWindowTest, InvalidBoxesAtCloseStoreTheDefaults)
     };
     const Case cases[] = {
         {"abc", "25:99", "00:00", "120", "09:00", "17:00"},
+        {"30", "00:00", "17:00", "30", "00:00", "17:00"},
         {"601", "08:15", "18:30", "120", "08:15", "18:30"},
         {"15", "x", "", "15", "09:00", "17:00"},
     };
@@ -249,6 +252,19 @@ TEST_F(MonitorWindowTest, StartScansAndWaitsStopStops)
     EXPECT_FALSE(m_window->Timer1()->isActive());
 }
 
+// A working day that starts at midnight is scanned in the early morning.
+TEST_F(MonitorWindowTest, AWorkingDayMayStartAtMidnight)
+{
+    addRequest(1, At(21, 1));
+    m_now = At(21, 6, 30);
+    open();
+    child<QLineEdit>("StartTime")->setText(QStringLiteral("00:00"));
+    child<QPushButton>("Startf")->click();
+    EXPECT_EQ(text("LastRefresh"), QStringLiteral("06:30:00"));
+    EXPECT_EQ(text("CallsEscalated"), QStringLiteral("1"));
+    EXPECT_EQ(text("CurrentStatus"), QStringLiteral("Waiting"));
+}
+
 // The timer counts seconds up to the refresh period, then scans once.
 TEST_F(MonitorWindowTest, TimerScansOncePerRefreshPeriod)
 {
@@ -266,14 +282,16 @@ TEST_F(MonitorWindowTest, TimerScansOncePerRefreshPeriod)
     EXPECT_TRUE(m_window->Timer1()->isActive());
 }
 
-// Outside the working day a scan shows nothing at all.
+// Outside the working day a scan shows nothing at all; the monitor is
+// waiting for its next one, and says so.
 TEST_F(MonitorWindowTest, ScanOutsideTheWorkingDayChangesNothingShown)
 {
     addRequest(1, At(21, 7));
     m_now = At(21, 17, 1);
     open();
     child<QPushButton>("Startf")->click();
-    EXPECT_EQ(text("CurrentStatus"), QStringLiteral("Stopped"));
+    EXPECT_TRUE(m_window->Timer1()->isActive());
+    EXPECT_EQ(text("CurrentStatus"), QStringLiteral("Waiting"));
     EXPECT_EQ(text("LastRefresh"), QString());
     EXPECT_EQ(text("CallsEscalated"), QStringLiteral("0"));
     EXPECT_TRUE(m_sender.sent.empty());
