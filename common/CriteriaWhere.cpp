@@ -18,6 +18,37 @@ QString TrimBlanks(const QString& s)
 
 } // namespace
 
+CriteriaTokens::CriteriaTokens(const QString& text, QChar separator)
+    : m_text(text), m_separator(separator), m_quote(text.indexOf(u'"'))
+{
+}
+
+QStringView CriteriaTokens::Next()
+{
+    const qsizetype n = m_text.size();
+    // The next quote is looked for again only once it has been passed.
+    if (m_quote >= 0 && m_quote < m_pos)
+        m_quote = m_text.indexOf(u'"', m_pos);
+    qsizetype sep = m_text.indexOf(m_separator, m_pos);
+    if (m_quote >= 0 && sep >= 0 && m_quote < sep) {
+        const qsizetype closing = m_text.indexOf(u'"', m_quote + 1);
+        if (closing >= 0)
+            sep = m_text.indexOf(m_separator, closing + 1);
+    }
+    qsizetype b = m_pos;
+    qsizetype e = sep >= 0 ? sep : n;
+    while (b < e && m_text.at(b) == u' ')
+        ++b;
+    while (e > b && m_text.at(e - 1) == u' ')
+        --e;
+    if (e > b && m_text.at(b) == u'"')
+        ++b;
+    if (e > b && m_text.at(e - 1) == u'"')
+        --e;
+    m_pos = sep >= 0 ? sep + 1 : n;
+    return QStringView(m_text).mid(b, e - b);
+}
+
 QString NextCriteriaToken(QString& text, QChar separator)
 {
     // Positions are indexes; -1 means "not found".
@@ -62,36 +93,11 @@ QString BuildCriteriaWhere(const QString& criteria)
     if (text.compare(QStringLiteral("AND"), Qt::CaseInsensitive) == 0)
         return QString();
 
-    // The tokens NextCriteriaToken gives, read by position so that a long
-    // text is read once (the next quote is looked for again only when passed).
     QString out;
     out.reserve(text.size() + 16);
     bool first = true;
-    const qsizetype n = text.size();
-    qsizetype pos = 0;
-    qsizetype quote = text.indexOf(u'"');
-    while (pos < n) {
-        if (quote >= 0 && quote < pos)
-            quote = text.indexOf(u'"', pos);
-        qsizetype sep = text.indexOf(u' ', pos);
-        if (quote >= 0 && sep >= 0 && quote < sep) {
-            const qsizetype closing = text.indexOf(u'"', quote + 1);
-            if (closing >= 0)
-                sep = text.indexOf(u' ', closing + 1);
-        }
-        const qsizetype end = sep >= 0 ? sep : n;
-        qsizetype b = pos;
-        qsizetype e = end;
-        while (b < e && text.at(b) == u' ')
-            ++b;
-        while (e > b && text.at(e - 1) == u' ')
-            --e;
-        if (e > b && text.at(b) == u'"')
-            ++b;
-        if (e > b && text.at(e - 1) == u'"')
-            --e;
-        const QStringView token = QStringView(text).mid(b, e - b);
-        pos = sep >= 0 ? sep + 1 : n;
+    for (CriteriaTokens tokens(text, u' '); !tokens.AtEnd();) {
+        const QStringView token = tokens.Next();
         if (first) {
             out = QStringLiteral("AND (");
             first = false;

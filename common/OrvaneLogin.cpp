@@ -1,5 +1,7 @@
 #include "common/OrvaneLogin.h"
 
+#include "common/PasswordHash.h"
+
 #include "common/CentreForm.h"
 #include "common/ChangeDB.h"
 #include "common/DeskSettings.h"
@@ -39,7 +41,10 @@ public:
     }
     void FocusField(Field field) override
     {
-        (field == Field::UserId ? m_userId : m_password)->setFocus();
+        // The refused text is selected, so what is typed next replaces it.
+        QLineEdit* box = field == Field::UserId ? m_userId : m_password;
+        box->setFocus();
+        box->selectAll();
     }
 
 private:
@@ -103,6 +108,7 @@ OrvaneLogin::OrvaneLogin(LoginProgram program, QWidget* parent)
     m_password = new QLineEdit(this);
     m_password->setObjectName(QStringLiteral("password"));
     m_password->setEchoMode(QLineEdit::Password);
+    m_password->setMaxLength(kMaxPasswordLength);
     m_dbLocation = new FolderLabel(this);
     m_dbLocation->setObjectName(QStringLiteral("DbLocation"));
     m_dbLocation->setFrameShape(QFrame::Box);

@@ -7,6 +7,9 @@ namespace orvane {
 // Login passwords are kept only as libsodium crypto_pwhash_str() strings
 // (Argon2id, interactive limits, salted). Thread-safe.
 
+// The longest password the login box takes; the set-up tool refuses longer.
+constexpr int kMaxPasswordLength = 32767;
+
 // The stored form of a password; empty when hashing failed (out of memory).
 QString HashPassword(const QString& password);
 

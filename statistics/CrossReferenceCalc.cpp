@@ -181,16 +181,18 @@ QString BuildCriteriaQuery(const QString& criteria)
         text.chop(1);
 
     QString out;
+    out.reserve(text.size() + 16);
     bool firstAnd = true;
-    while (!text.isEmpty()) {
-        const QString token = orvane::NextCriteriaToken(text, u' ');
+    for (orvane::CriteriaTokens tokens(text, u' '); !tokens.AtEnd();) {
+        const QStringView token = tokens.Next();
         if (token.isEmpty())
             continue; // a run of blanks reads as one
-        if (token.compare(QStringLiteral("AND"), Qt::CaseInsensitive) == 0) {
+        if (token.compare(QLatin1String("AND"), Qt::CaseInsensitive) == 0) {
             out += firstAnd ? QStringLiteral("AND (") : QStringLiteral(") AND (");
             firstAnd = false;
         } else {
-            out += token + u' ';
+            out += token;
+            out += u' ';
         }
     }
     out += u')';

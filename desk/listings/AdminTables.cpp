@@ -4,14 +4,26 @@
 #include "db/Recordset.h"
 #include "ui/Grid.h"
 
+#include <optional>
+
 namespace orvane {
 
 namespace {
 const QString kPasswordColumn = QStringLiteral("UserPassword");
 
-bool IsStoredHash(const QString& value)
+// What the row being edited holds in the database, read past the edit
+// buffer; nullopt for a new row.
+std::optional<QVariant> StoredValue(const db::Recordset& record, int position)
 {
-    return value.startsWith(QLatin1String("$argon2"));
+    if (record.EditMode() != db::EditMode::InProgress)
+        return std::nullopt;
+    try {
+        auto stored = record.Clone();
+        stored->SetBookmark(record.Bookmark());
+        return stored->Value(position);
+    } catch (const db::Error&) {
+        return std::nullopt;
+    }
 }
 } // namespace
 
@@ -45,7 +57,12 @@ bool HashTypedPassword(db::Recordset& record)
     if (position < 0)
         return true;
     const QVariant value = record.Value(position);
-    if (value.isNull() || IsStoredHash(value.toString()))
+    if (value.isNull())
+        return true;
+    // Left as the row holds it: the stored hash stays. Anything typed, even
+    // text that looks like a hash (another account's, pasted), is hashed.
+    const std::optional<QVariant> stored = StoredValue(record, position);
+    if (stored && !stored->isNull() && stored->toString() == value.toString())
         return true;
     const QString hash = HashPassword(value.toString());
     if (hash.isEmpty())

@@ -23,7 +23,7 @@ QString AdminRightText(const QString& table);
 // shown: its cells read "********" and are typed blind.
 void HidePasswordColumn(ui::Grid& grid);
 // Before a System_Users row is stored: a password typed into the record
-// (anything that is not already a stored hash) is replaced by its hash.
+// (anything but the value the row already holds) is replaced by its hash.
 // False when hashing failed; the row must then not be stored.
 bool HashTypedPassword(db::Recordset& record);
 

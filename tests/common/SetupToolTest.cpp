@@ -231,6 +231,13 @@ TEST_F(SetupToolTest, PasswdGivesAnyAccountAPasswordFromStandardInput)
         {"no password given", {"passwd", folder, "lchen"}, "", 2, "lchen", "Tulip 7"},
         {"no database", {"passwd", m_dir.filePath("none"), "lchen"}, "x\n", 1, "lchen", "Tulip 7"},
         {"missing user id", {"passwd", folder}, "x\n", 2, "lchen", "Tulip 7"},
+        // The rules of create and of the login box.
+        {"an empty line", {"passwd", folder, "lchen"}, "\n", 2, "lchen", "Tulip 7"},
+        {"a NUL in the line", {"passwd", folder, "lchen"}, QByteArray("Tulip\0 8\n", 10), 2, "lchen", "Tulip 7"},
+        {"longer than the login box takes", {"passwd", folder, "lchen"}, QByteArray(32768, 'x') + "\n", 2, "lchen",
+         "Tulip 7"},
+        {"as long as the login box takes", {"passwd", folder, "lchen"}, QByteArray(32767, 'y') + "\n", 0, "lchen",
+         QString(32767, 'y')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

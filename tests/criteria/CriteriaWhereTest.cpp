@@ -34,6 +34,16 @@ TEST_P(NextCriteriaTokenTest, CutsTheTextAsTheFilterBuilderDoes)
     EXPECT_EQ(got, GetParam().tokens);
 }
 
+// The walker that reads the text once gives the very same tokens.
+TEST_P(NextCriteriaTokenTest, TheWalkerGivesTheSameTokens)
+{
+    const QString text = QString::fromUtf8(GetParam().text);
+    QStringList got;
+    for (orvane::CriteriaTokens tokens(text, u' '); !tokens.AtEnd() && got.size() < 100;)
+        got << tokens.Next().toString();
+    EXPECT_EQ(got, GetParam().tokens);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, NextCriteriaTokenTest,
     ::testing::Values(

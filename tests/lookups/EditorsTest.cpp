@@ -172,6 +172,43 @@ TEST_F(EditorsTest, AnAccountMadeInSystemUsersLogsInAndItsPasswordIsNeverShown)
     EXPECT_EQ(scalar("SELECT UserPassword FROM System_Users WHERE UserId = 'carol'"), stored);
 }
 
+// Text typed as a password is always hashed, also when it looks like a
+// hash: another account's stored hash pasted in gives no one its password.
+TEST_F(EditorsTest, ATypedPasswordThatLooksLikeAHashIsHashedToo)
+{
+    auto* editor = open<DataEntry>("System_Users");
+    const int row = newRow(editor);
+    type(editor, row, "UserId", "carol");
+    type(editor, row, "UserPassword", "first");
+    editor->Toolbar()->PressButton(1);
+    const QString carols = scalar("SELECT UserPassword FROM System_Users WHERE UserId = 'carol'");
+    ASSERT_TRUE(carols.startsWith("$argon2"));
+
+    const QString others = HashPassword("the other one");
+    struct Case {
+        const char* name;
+        QString typed;
+    };
+    const Case cases[] = {
+        {"another account's hash", others},
+        {"the account's own hash", carols},
+        {"the start of a hash", "$argon2id$"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::Grid* grid = editor->TDBGrid1();
+        int carol = 0;
+        while (carol < grid->model()->rowCount() && grid->CellText(carol, grid->ColumnIndex("UserId")) != "carol")
+            ++carol;
+        type(editor, carol, "UserPassword", c.typed);
+        editor->Toolbar()->PressButton(1);
+        const QString stored = scalar("SELECT UserPassword FROM System_Users WHERE UserId = 'carol'");
+        EXPECT_NE(stored, c.typed);
+        EXPECT_TRUE(VerifyPassword(stored, c.typed));
+        EXPECT_FALSE(VerifyPassword(stored, "the other one"));
+    }
+}
+
 TEST_F(EditorsTest, WithoutTheRightTheAdministrationTablesStayUnchanged)
 {
     rows("INSERT INTO Counters (FileName, LastNumber) VALUES (?, ?)", {{"Current_Requests", 41}});

@@ -165,6 +165,19 @@ INSTANTIATE_TEST_SUITE_P(
         FailedLogin{"MissingDatabase", "admin", "secret", true, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// After a refused password its text is selected: what is typed replaces it.
+TEST_F(LoginTest, ARefusedPasswordIsSelectedSoRetypingReplacesIt)
+{
+    OrvaneLogin* window = openLogin();
+    script.Answer(ui::Msg::Answer::Ok);
+    login(window, "admin", "wrong");
+    auto* box = window->findChild<QLineEdit*>("password");
+    EXPECT_EQ(box->selectedText(), "wrong");
+    QTest::keyClicks(box, "secret");
+    EXPECT_EQ(box->text(), "secret");
+    EXPECT_EQ(box->maxLength(), kMaxPasswordLength);
+}
+
 TEST_F(LoginTest, DecliningTheOverrideKeepsTheRunningSession)
 {
     addLoginRow("admin", "111111111111");

@@ -86,12 +86,25 @@ void RemoveDatabaseFiles(const QString& file)
         QFile::remove(file + QLatin1String(suffix));
 }
 
+// Why a password given to create or passwd cannot be one, or empty: the
+// same rules for both, and only what the login box can take.
+QString PasswordProblem(const QString& password)
+{
+    if (password.isEmpty())
+        return QStringLiteral("the password must not be empty.");
+    if (password.contains(QChar(0)))
+        return QStringLiteral("the password must not hold a NUL character.");
+    if (password.size() > orvane::kMaxPasswordLength)
+        return QStringLiteral("the password is longer than the login box takes (%1 characters).")
+            .arg(orvane::kMaxPasswordLength);
+    return QString();
+}
+
 int createShared(const QString& folder, bool sample, const QString* givenPassword, bool registerIni)
 {
     const QString password = givenPassword ? *givenPassword : orvane::GeneratePassword(16);
-    if (password.isEmpty()) {
-        err(givenPassword ? QStringLiteral("the password must not be empty.")
-                          : QStringLiteral("cannot generate a password."));
+    if (const QString problem = PasswordProblem(password); !problem.isEmpty()) {
+        err(givenPassword ? problem : QStringLiteral("cannot generate a password."));
         return 2;
     }
     QString file;
@@ -192,7 +205,8 @@ std::optional<QString> readHidden(const char* prompt)
         return std::nullopt;
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
-    return QString::fromLocal8Bit(line.c_str());
+    // Whole, NUL characters included: the rules of PasswordProblem refuse them.
+    return QString::fromLocal8Bit(QByteArray(line.data(), qsizetype(line.size())));
 }
 
 int setPassword(const QString& folder, const QString& userId)
@@ -211,6 +225,10 @@ int setPassword(const QString& folder, const QString& userId)
     }
     if (!password) {
         err(QStringLiteral("no password was given; nothing was changed."));
+        return 2;
+    }
+    if (const QString problem = PasswordProblem(*password); !problem.isEmpty()) {
+        err(problem + QStringLiteral(" Nothing was changed."));
         return 2;
     }
     try {
