@@ -158,7 +158,7 @@ void addReferenceData(db::Database& d)
           {"4-LOW", "Low - when time allows", 40.0, "3-NORMAL", Null, Null}});
     rows(d, "Status",
          {{"OPEN", "Logged, not yet started"}, {"WIP", "Work in progress"},
-          {"HOLD", "On hold, waiting for the user"}, {"SUPPLIER", "Waiting for a supplier"},
+          {"HELD", "On hold, waiting for the user"}, {"SUPPLIER", "Waiting for a supplier"},
           {"Closed", "Closed"}});
     rows(d, "Request_Types",
          {{"FAULT", "Faults"}, {"REQUEST", "Service requests"}, {"INSTALL", "Installations"},
@@ -470,7 +470,7 @@ void addRequests(db::Database& d, const QDateTime& now, Counts* counts)
         v[3] = p.system;
         v[4] = p.product;
         v[5] = priority;
-        v[6] = done ? QVariant("Closed") : QVariant(allocated ? (pick(3) == 0 ? "HOLD" : "WIP") : "OPEN");
+        v[6] = done ? QVariant("Closed") : QVariant(allocated ? (pick(3) == 0 ? "HELD" : "WIP") : "OPEN");
         v[7] = p.description;
         v[8] = u.id;
         v[9] = u.dept;

@@ -119,6 +119,10 @@ void SRequest::CopyTemplateActivities(qint32 requestNo)
         // Nothing was added: the copy is one transaction.
     }
     LoadActivities();
+    // The copied activities count in the request's hours and cost, as
+    // activities added one by one do.
+    if (auto* work = findChild<SRequestWork*>())
+        work->CalculateRequestCost();
 }
 
 } // namespace orvane

@@ -188,6 +188,11 @@ TEST_F(SampleDataTest, RowsAgreeWithTheRowsTheyCopy)
          "(SELECT ModelNo FROM Products WHERE Products.ProductCode = Items.ProductCode)"},
         {"two requests share the one link id",
          "SELECT 2 - Count(*) FROM Current_Requests WHERE LinkId = '4217093385'"},
+        // The statistics count status HELD as held and every other code as open.
+        {"some requests are held, under the code the statistics count",
+         "SELECT Iif((SELECT Count(*) FROM Current_Requests WHERE Status = 'HELD') > 0, 0, 1)"},
+        {"no status code outside the status table's",
+         "SELECT Count(*) FROM Current_Requests WHERE Status Not In (SELECT Status FROM Status)"},
         {"the linked requests report the same fault",
          "SELECT Count(*) - 1 FROM (SELECT DISTINCT Description FROM Current_Requests "
          "WHERE LinkId = '4217093385')"},

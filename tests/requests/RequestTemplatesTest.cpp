@@ -149,7 +149,9 @@ TEST_F(RequestTemplatesTest, ADefaultTemplateFillsANewRequestAndItsFirstSaveGets
                      "WHERE RequestNo = 4"),
               "2|HW|Printer jammed");
     EXPECT_EQ(activities(4), (QStringList{"1|Power cycle|Bob|0.25|", "2|Check paper path|Bob|0.5|"}));
-    // Copied once: a later save adds nothing.
+    // The copied activities' hours and cost (40 an hour) are the request's.
+    EXPECT_EQ(w.HoursWorked()->text(), "0.75");
+    EXPECT_EQ(w.TotalCost()->text(), "$30.00");
     type(w.Description(), " again");
     ASSERT_TRUE(w.SaveRequest());
     EXPECT_EQ(count("Request_Activities"), 2);
@@ -233,6 +235,8 @@ TEST_F(RequestTemplatesTest, ATemplateChosenForASavedRequestAddsItsActivitiesAft
     ASSERT_TRUE(w.SaveRequest());
     EXPECT_EQ(activities(3),
               (QStringList{"1|own|||", "2|Power cycle|Bob|0.25|", "3|Check paper path|Bob|0.5|"}));
+    EXPECT_EQ(w.HoursWorked()->text(), "0.75");
+    EXPECT_EQ(w.TotalCost()->text(), "$30.00");
     EXPECT_EQ(scalar("SELECT Description & '|' & Personnel FROM Current_Requests WHERE RequestNo = 3"),
               "Printer jammed|Cy");
 }
