@@ -393,7 +393,7 @@ void RecordWindow::ReportDataError(int number, const QString& text)
     if (m_reporting)
         return;
     m_reporting = true;
-    ui::Msg::Warn(this, ChangedByAnotherUserText(), Caption());
+    ui::Msg::Warn(this, ChangedByAnotherUserText(), m_setup.dataErrorTitle.isEmpty() ? Caption() : m_setup.dataErrorTitle);
     // Their change stands: drop what this window had pending and show the
     // list as it now is, on the same key when the record is still there.
     const QString key = CurrentKey();

@@ -90,6 +90,9 @@ struct RecordWindowSetup {
     // its table, also through its filter, although the table is not one of
     // the restricted ones.
     bool loginRestricted = false;
+    // The title of the message about another user's change or delete;
+    // empty: the window's caption.
+    QString dataErrorTitle;
     // The settings section of each grid whose layout the window keeps.
     struct GridLayoutEntry {
         ui::Grid* grid = nullptr;

@@ -100,6 +100,17 @@ void SelList::Activate()
     if (any) {
         if (!Tag().isEmpty())
             LoadGridLayout(*m_grid, Tag());
+        // Down and Enter work on the list at once: the first row is the
+        // current one and the grid has the focus.
+        try {
+            if (rows->AtBOF() || rows->AtEOF())
+                m_data->MoveFirst();
+        } catch (const db::Error&) {
+        }
+        const QModelIndex first = m_grid->model()->index(0, std::max(0, m_grid->currentIndex().column()));
+        if (!m_grid->currentIndex().isValid() && first.isValid())
+            m_grid->setCurrentIndex(first);
+        m_grid->setFocus();
         return;
     }
     ui::Msg::Warn(this, QStringLiteral("Unable to find any records to display."), QStringLiteral("Show List"));

@@ -58,6 +58,8 @@ RecordWindowSetup CompletedWindowSetup()
     };
     setup.toolbarOrder = {1, 9, 2, 3, 4, 5, 6, -1, 11};
     setup.loginRestricted = true;
+    // The completed window reports another user's delete as the request window does.
+    setup.dataErrorTitle = QStringLiteral("Manage Service Requests");
     return setup;
 }
 

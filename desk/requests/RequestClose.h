@@ -37,7 +37,14 @@ struct CloseResult {
     QString message;          // what to show when not closed
     bool notifyUser = false;  // the request's NotifyUser was set (closed only)
     QString linkId;           // the request's LinkId (closed only)
+    // The column a completed request must hold and this one leaves empty
+    // (not closed); the window names it as its label does.
+    QString missingField;
 };
+
+// The message for a close refused because field (as the window labels it)
+// is empty.
+QString MissingFieldText(const QString& label);
 
 // Moves request `requestNo` (already saved) into Completed_Requests: every
 // column by position, then Status "Closed"; writes the "Closed" audit row

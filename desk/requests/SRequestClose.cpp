@@ -12,6 +12,7 @@
 #include "desk/requests/RequestMail.h"
 #include "desk/requests/RequestNotices.h"
 #include "ui/BoundCheck.h"
+#include "ui/BoundControl.h"
 #include "ui/BoundCombo.h"
 #include "ui/BoundLabel.h"
 #include "ui/BoundMemo.h"
@@ -23,7 +24,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace orvane {
 
@@ -75,6 +78,24 @@ requests::RequestTexts SRequest::NoticeTexts() const
     return r;
 }
 
+QString SRequest::FieldLabelText(const QString& field) const
+{
+    for (QWidget* box : findChildren<QWidget*>()) {
+        const auto* bound = dynamic_cast<const ui::BoundControl*>(box);
+        if (!bound || bound->DataField().compare(field, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QLabel* label : findChildren<QLabel*>()) {
+            if (label->buddy() != box)
+                continue;
+            QString text = label->text().remove(u'&').trimmed();
+            if (text.endsWith(u':'))
+                text.chop(1);
+            return text;
+        }
+    }
+    return field;
+}
+
 void SRequest::CloseServiceRequest()
 {
     const std::shared_ptr<db::Database> database = Data1()->Database();
@@ -85,6 +106,9 @@ void SRequest::CloseServiceRequest()
     if (GetSurveyRequired(*database) != 0 && !(whole && requests::IsSurveyCompleted(*database, shown))) {
         ui::Msg::Show(this, requests::SurveyNotCompletedText(), ui::Msg::Buttons::Ok, ui::Msg::Icon::Exclamation,
                       requests::CloseRequestTitle());
+        // The survey is what the close waits for: its button is offered now.
+        if (!session().UserSupportEdition)
+            toolbutton(12)->setVisible(true);
         return;
     }
     m_closing = true;
@@ -113,8 +137,9 @@ void SRequest::CloseServiceRequest()
 
     const requests::CloseResult result = requests::CloseRequestRow(*database, n, user, details);
     if (result.outcome != requests::CloseOutcome::Closed) {
-        ui::Msg::Show(this, result.message, ui::Msg::Buttons::Ok, ui::Msg::Icon::Exclamation,
-                      requests::CloseRequestTitle());
+        const QString label = result.missingField.isEmpty() ? QString() : FieldLabelText(result.missingField);
+        ui::Msg::Show(this, label.isEmpty() ? result.message : requests::MissingFieldText(label),
+                      ui::Msg::Buttons::Ok, ui::Msg::Icon::Exclamation, requests::CloseRequestTitle());
         return;
     }
 

@@ -71,6 +71,8 @@ void SRequest::AddNewRequest()
     }
     if (deskSettings().AutoSelectContactTab != 0)
         m_tabs->setCurrentIndex(0);
+    // Typing and Tab start at the first field, not on the toolbar.
+    m_requested->setFocus();
 }
 
 void SRequest::RecordRequestChange(int& action, bool& save)

@@ -102,6 +102,7 @@ void SRequest::BuildHeader()
     m_currentStatus = Bound<ui::BoundCombo>(this, Data1(), "CurrentStatus", "Status");
     m_description = Bound<ui::BoundMemo>(this, Data1(), "Description", "Description");
     m_description->SetMaxLength(255);
+    m_description->setTabChangesFocus(true);   // Tab moves on, as in the activity dialog
     m_description->setFixedHeight(m_description->fontMetrics().lineSpacing() * 2 + 10);
     m_systemCode = Bound<ui::BoundCombo>(this, Data1(), "SystemCode", "System");
     m_product = Bound<ui::BoundCombo>(this, Data1(), "Product", "Product");

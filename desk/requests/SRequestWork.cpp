@@ -353,6 +353,12 @@ void SRequestWork::LoadActivities()
             database->OpenRecordset(requests::ActivityListSql(), db::RecordsetType::Dynaset, {SavedRequestNo()}));
     } catch (const db::Error&) {
     }
+    // A long description shows whole, on as many lines as it takes.
+    ui::Grid* grid = m_window.TDBGrid1();
+    if (const int d = grid->ColumnIndex(QStringLiteral("Description")); d >= 0 && !grid->Column(d).wrapText) {
+        grid->Column(d).wrapText = true;
+        grid->ColumnsChanged();
+    }
     m_window.IdleDatabase();
 }
 

@@ -65,7 +65,8 @@ Skills::Skills(QWidget* parent) : ui::Form(parent)
     layout->addWidget(m_data);
     layout->addLayout(bottom);
 
-    // Enter in the search box searches; elsewhere it selects.
+    // Enter in the search box (or on its button) searches; elsewhere it selects.
+    m_search->setProperty(ui::Form::kKeepsEnter, true);
     SetDefaultButton(m_select, m_searchButton);
     SetCancelButton(m_cancel);
     connect(m_search, &QLineEdit::returnPressed, this, &Skills::SearchSkills);

@@ -77,9 +77,7 @@ Mandatory::Mandatory(QWidget* parent) : ui::Form(parent)
 
     connect(m_tables, &QComboBox::activated, this, &Mandatory::TableClicked);
     connect(m_columns, &QListWidget::itemClicked, this, &Mandatory::LineClicked);
-    // Space and Enter on the current line flip it as a click does.
-    m_columns->setProperty(ui::Form::kKeepsEnter, true);
-    connect(m_columns, &QListWidget::itemActivated, this, &Mandatory::LineClicked);
+    // Space on the current line flips it as a click does; Enter saves.
     connect(new QShortcut(QKeySequence(Qt::Key_Space), m_columns, nullptr, nullptr, Qt::WidgetShortcut),
             &QShortcut::activated, this, [this] {
                 if (QListWidgetItem* line = m_columns->currentItem())

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QLineEdit>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -123,6 +124,9 @@ void Form::SetDefaultButton(QAbstractButton* button, QAbstractButton* keepFocuse
                         // A list acts on its current line, as Enter does in it.
                         if (auto* view = qobject_cast<QAbstractItemView*>(focus); view && view->currentIndex().isValid())
                             emit view->activated(view->currentIndex());
+                        // A text box acts as Return in it does.
+                        else if (auto* line = qobject_cast<QLineEdit*>(focus))
+                            emit line->returnPressed();
                         return;
                     }
                     // A focused command button is the one Enter presses.

@@ -85,7 +85,8 @@ public:
     void SetCancelButton(QAbstractButton* button);
     QAbstractButton* DefaultButton() const { return m_defaultButton; }
     // A list view with this property set takes Enter as activating its
-    // current line instead of the default button.
+    // current line instead of the default button; a text box with it takes
+    // Enter as its own Return.
     static constexpr const char* kKeepsEnter = "keepsEnter";
     QAbstractButton* CancelButton() const { return m_cancelButton; }
 

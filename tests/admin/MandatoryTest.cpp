@@ -247,7 +247,7 @@ TEST_F(MandatoryTest, FalseClearsRequiredAndAllowsEmptyTextAgain)
 
 } // namespace
 
-TEST_F(MandatoryTest, SpaceAndEnterOnTheCurrentLineFlipItAsAClickDoes)
+TEST_F(MandatoryTest, SpaceOnTheCurrentLineFlipsItAndEnterSaves)
 {
     Mandatory* form = openMandatory();
     chooseTable(form, "Widgets");
@@ -257,10 +257,14 @@ TEST_F(MandatoryTest, SpaceAndEnterOnTheCurrentLineFlipItAsAClickDoes)
     list->setCurrentRow(2);
     QTest::keyClick(list, Qt::Key_Space);
     EXPECT_EQ(list->item(2)->text(), "Qty : True");
-    QTest::keyClick(list, Qt::Key_Return);
+    QTest::keyClick(list, Qt::Key_Space);
     EXPECT_EQ(list->item(2)->text(), "Qty : False");
     QTest::keyClick(list, Qt::Key_Space);
     EXPECT_EQ(list->item(2)->text(), "Qty : True");
-    // Enter on the line did not save.
     EXPECT_FALSE(field("Widgets", "Qty").required);
+    // Enter saves what the lines show, as the Save button does.
+    script.Answer(ui::Msg::Answer::Ok);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_TRUE(field("Widgets", "Qty").required);
+    EXPECT_EQ(script.Messages().back().text, "Database has been updated.");
 }

@@ -4,6 +4,7 @@
 #include "common/ShowList.h"
 #include "ui/Twips.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTimer>
 #include <QTest>
@@ -66,6 +67,26 @@ TEST_F(SelListTest, SelectGivesTheFirstColumnAndCancelGivesNothing)
     EXPECT_EQ(Pick("SELECT Personnel, RequestNo FROM Current_Requests ORDER BY Personnel DESC",
                    [](SelList& s) { s.Selectf()->click(); }),
               "Bob");
+}
+
+// Opened, the list has the focus on its first row: Down and Enter pick the
+// second row, Enter alone the first.
+TEST_F(SelListTest, TheKeyboardPicksFromTheFirstRowOn)
+{
+    const auto byKeys = [](std::vector<Qt::Key> keys) {
+        return [keys](SelList& s) {
+            QApplication::setActiveWindow(&s);
+            ui::Grid* grid = s.TDBGrid1();
+            EXPECT_EQ(s.focusWidget(), grid);
+            EXPECT_EQ(grid->currentIndex().row(), 0);
+            for (Qt::Key key : keys)
+                QTest::keyClick(s.focusWidget() ? s.focusWidget() : &s, key);
+            if (s.isVisible())
+                s.Cancelf()->click();
+        };
+    };
+    EXPECT_EQ(Pick("", byKeys({Qt::Key_Return})), "7");
+    EXPECT_EQ(Pick("", byKeys({Qt::Key_Down, Qt::Key_Return})), "12");
 }
 
 TEST_F(SelListTest, ASourceWithoutRowsSaysSoAndGivesNothing)

@@ -218,6 +218,19 @@ TEST_F(CRequestTest, TheUserSupportLoginsFilterKeepsToItsOwnCompletedRequests)
     script.Clear();
 }
 
+TEST_F(CRequestTest, ARequestDeletedMeanwhileIsReportedUnderTheRequestWindowsTitle)
+{
+    CRequest* w = orvane::ShowCompletedRequestWindow(nullptr);
+    w->NotifyActivated();
+    ASSERT_EQ(w->RequestNo()->text(), "9");
+    append(w->Description(), " more");
+    execute("DELETE FROM Completed_Requests WHERE RequestNo = 9");
+    script.Answer(ui::Msg::Answer::Ok);
+    EXPECT_FALSE(w->SaveRequest());
+    ASSERT_FALSE(script.Messages().empty());
+    EXPECT_EQ(script.Messages()[0].title, "Manage Service Requests");
+}
+
 TEST_F(CRequestTest, F9AddsNothing)
 {
     CRequest& w = openOn(9);

@@ -5,6 +5,7 @@
 #include "db/Database.h"
 #include "ui/MessageScript.h"
 
+#include <QToolButton>
 #include <QCheckBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -128,6 +129,8 @@ TEST_F(SRequestCloseTest, SurveyRuleRefusesUntilASurveyIsSaved)
     EXPECT_EQ(shown[0].icon, ui::Msg::Icon::Exclamation);
     EXPECT_EQ(count("Current_Requests", 2), "1");
     EXPECT_EQ(count("Completed_Requests", 2), "0");
+    // The survey the close waits for can be taken at once.
+    EXPECT_TRUE(w.toolbutton(12)->isVisibleTo(&w));
 
     execute("INSERT INTO Survey (RequestNo, Operator, Satisfaction) VALUES (2, 'ann', 5)");
     w.Closef()->click();
@@ -148,8 +151,9 @@ TEST_F(SRequestCloseTest, RefusedCopyReportsAndLeavesTheRequestOutstanding)
 
     const auto shown = script.Messages();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(shown[0].text.startsWith(
-        "An error occurred while trying to write details to Completed_Requests table.\n\n"));
+    // Named as the window labels the box, not in the database's words.
+    EXPECT_EQ(shown[0].text, "Unable to close the current request.\n\nRef No must be filled in before the request is "
+                             "closed.");
     EXPECT_EQ(shown[0].title, "Close Request");
     EXPECT_EQ(count("Current_Requests", 2), "1");
     EXPECT_EQ(count("Completed_Requests", 2), "0");

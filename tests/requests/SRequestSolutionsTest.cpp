@@ -8,6 +8,8 @@
 #include "ui/Forms.h"
 
 #include <QAction>
+#include <QTest>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -98,6 +100,24 @@ TEST_F(SRequestSolutionsTest, APersonFoundByTheSkillsSearchIsAllocated)
     EXPECT_EQ(w.Personnel()->currentText(), "Bob");
     w.Data1()->MoveFirst();
     EXPECT_EQ(scalar("SELECT Personnel FROM Current_Requests WHERE RequestNo = 3"), "Bob");
+}
+
+// Enter in the skills box searches, as the Search button does.
+TEST_F(SRequestSolutionsTest, EnterInTheSkillsBoxSearches)
+{
+    execute("UPDATE Personnel SET Skills = 'Routers, NETWORK' WHERE Name = 'Bob'");
+    SRequest& w = open();
+    script.Dialog("Skills", [](QWidget* shown) {
+        auto* skills = static_cast<orvane::Skills*>(shown);
+        skills->NotifyActivated();
+        QApplication::setActiveWindow(skills);
+        skills->searchstring()->setFocus();
+        QTest::keyClicks(skills->searchstring(), "network");
+        QTest::keyClick(skills->searchstring(), Qt::Key_Return);
+    });
+    script.Answer(ui::Msg::Answer::Yes);
+    w.Skillsf()->click();
+    EXPECT_EQ(w.Personnel()->currentText(), "Bob");
 }
 
 } // namespace

@@ -65,6 +65,20 @@ TEST_F(SRequestTest, F9AddsARequestThatMovingOnStoresUnderTheNextNumberWithOneLo
     EXPECT_EQ(count("Current_Requests", "RequestNo = 0"), 0);
 }
 
+// Tab in the description moves on, as in the activity dialog; a new
+// request starts the focus at its first field.
+TEST_F(SRequestTest, AddStartsAtTheFirstFieldAndTabMovesOnFromTheDescription)
+{
+    SRequest& w = open();
+    w.toolbutton(0)->setFocus();
+    w.AddNewRequest();
+    EXPECT_EQ(w.focusWidget(), w.Requested());
+    w.Description()->setFocus();
+    QTest::keyClick(w.Description(), Qt::Key_Tab);
+    EXPECT_FALSE(w.Description()->toPlainText().contains(u'\t'));
+    EXPECT_NE(w.focusWidget(), w.Description());
+}
+
 TEST_F(SRequestTest, MovingToTheFirstRequestBeforeAnyInputDropsTheNewRequestAndDrawsNoNumber)
 {
     SRequest& w = open();
@@ -490,6 +504,7 @@ TEST_F(SRequestTest, TheActivityGridShowsTheCurrentRequestsActivities)
     ASSERT_EQ(w.TDBGrid1()->model()->rowCount(), 1);
     const int description = w.TDBGrid1()->ColumnIndex("Description");
     EXPECT_EQ(w.TDBGrid1()->CellText(0, description), "Swapped cable");
+    EXPECT_TRUE(w.TDBGrid1()->Column(description).wrapText);
 }
 
 } // namespace
