@@ -26,13 +26,15 @@ SelList::SelList(QWidget* parent) : ui::Form(parent)
     SetCaption(QStringLiteral("Select Record from List"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint);
 
+    // The grid comes first in the focus chain: the list opens with the
+    // focus on its rows, not on the record arrows.
+    m_grid = new ui::Grid(this);
+    m_grid->setObjectName(QStringLiteral("TDBGrid1"));
     m_data = new ui::DataControl(this);
     m_data->setObjectName(QStringLiteral("Data1"));
     m_panel = new QFrame(this);
     m_panel->setObjectName(QStringLiteral("SSPanel1"));
     m_panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    m_grid = new ui::Grid(this);
-    m_grid->setObjectName(QStringLiteral("TDBGrid1"));
     m_grid->SetDataSource(m_data);
     m_grid->SetAllowUpdate(false);
     m_select = new QPushButton(QStringLiteral("&Select"), this);
@@ -101,7 +103,7 @@ void SelList::Activate()
         if (!Tag().isEmpty())
             LoadGridLayout(*m_grid, Tag());
         // Down and Enter work on the list at once: the first row is the
-        // current one and the grid has the focus.
+        // current one.
         try {
             if (rows->AtBOF() || rows->AtEOF())
                 m_data->MoveFirst();
@@ -110,7 +112,6 @@ void SelList::Activate()
         const QModelIndex first = m_grid->model()->index(0, std::max(0, m_grid->currentIndex().column()));
         if (!m_grid->currentIndex().isValid() && first.isValid())
             m_grid->setCurrentIndex(first);
-        m_grid->setFocus();
         return;
     }
     ui::Msg::Warn(this, QStringLiteral("Unable to find any records to display."), QStringLiteral("Show List"));

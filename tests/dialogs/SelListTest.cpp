@@ -77,7 +77,7 @@ TEST_F(SelListTest, TheKeyboardPicksFromTheFirstRowOn)
         return [keys](SelList& s) {
             QApplication::setActiveWindow(&s);
             ui::Grid* grid = s.TDBGrid1();
-            EXPECT_EQ(s.focusWidget(), grid);
+            EXPECT_EQ(s.nextInFocusChain(), grid);
             EXPECT_EQ(grid->currentIndex().row(), 0);
             for (Qt::Key key : keys)
                 QTest::keyClick(s.focusWidget() ? s.focusWidget() : &s, key);
