@@ -209,6 +209,38 @@ QStringList SplitTerms(const QString& body)
     return terms;
 }
 
+// A one-table set reads its keys by "SELECT rowid FROM ...", where a
+// position in the ORDER BY would name the rowid (or a key column): each
+// position becomes the name of the column it stands for, keeping its
+// COLLATE and direction. SQLite has already refused a position out of range.
+QString OrderByColumnNames(const QString& sql, const Shape& shape, const Statement& full)
+{
+    if (shape.orderPos < 0 || !QStringView(sql).mid(shape.orderPos).startsWith(QLatin1String("ORDER BY "), Qt::CaseInsensitive))
+        return sql;
+    const int bodyPos = shape.orderPos + 9;
+    const int end = shape.limitPos > bodyPos ? shape.limitPos : int(sql.size());
+    QStringList terms = SplitTerms(sql.mid(bodyPos, end - bodyPos));
+    bool changed = false;
+    for (QString& t : terms) {
+        int digits = 0;
+        while (digits < t.size() && t.at(digits).isDigit())
+            ++digits;
+        if (digits == 0 || (digits < t.size() && !t.at(digits).isSpace()))
+            continue;
+        const int position = t.left(digits).toInt();
+        if (position < 1 || position > full.ColumnCount())
+            continue;
+        t = QuoteId(full.ColumnOrigin(position - 1)) + t.mid(digits);
+        changed = true;
+    }
+    if (!changed)
+        return sql;
+    QString out = sql.left(bodyPos) + terms.join(QStringLiteral(", "));
+    if (end < sql.size())
+        out += QLatin1Char(' ') + sql.mid(end);
+    return out;
+}
+
 // Translated criteria with their text and number literals taken out as
 // parameters, so that "RequestNo=1", "RequestNo=2", ... share one prepared
 // statement. Quoted names, blob literals and digits inside names stay.
@@ -1869,7 +1901,9 @@ void Recordset::Open(std::shared_ptr<Database> db, const QString& source, Record
         baseTable = t;
     }
     if (oneTable && !baseTable.isEmpty()) {
-        const QString keySql = QStringLiteral("SELECT rowid ") + sql.mid(shape.fromPos);
+        const QString named = OrderByColumnNames(sql, shape, *full);
+        const Shape namedShape = named == sql ? shape : ScanSelect(named);
+        const QString keySql = QStringLiteral("SELECT rowid ") + named.mid(namedShape.fromPos);
         try {
             if (d.db->Prepared(keySql)->ParameterCount() != full->ParameterCount())
                 oneTable = false;
@@ -1892,7 +1926,7 @@ void Recordset::Open(std::shared_ptr<Database> db, const QString& source, Record
                 d.cols.push_back(c);
             }
             d.updatable = !readOnly && type == RecordsetType::Dynaset;
-            if (!d.PageSql(sql, shape, full->ParameterCount()))
+            if (!d.PageSql(named, namedShape, full->ParameterCount()))
                 d.LoadKeys();
             d.open = true;
             d.Position();

@@ -308,6 +308,48 @@ TEST_F(DynasetTest, FindUsesTheRecordSetsOwnColumnNames)
     EXPECT_EQ(check->Text("Status"), QStringLiteral("Done"));
 }
 
+TEST_F(DynasetTest, AnOrderByColumnPositionSortsByThatColumn)
+{
+    // Added out of every order asked below, so table order shows.
+    AddRequest(3, "PC", "Open");
+    AddRequest(1, "Network", "Hold");
+    AddRequest(4, "Network", "Open");
+    AddRequest(2, "PC", "Hold");
+    struct Case {
+        const char* sql;
+        QVariantList params;
+        const char* requestNos;
+    };
+    const Case cases[] = {
+        {"SELECT RequestNo, Status FROM Current_Requests ORDER BY 1", {}, "1,2,3,4"},
+        {"SELECT RequestNo, Status FROM Current_Requests ORDER BY 1 DESC", {}, "4,3,2,1"},
+        {"SELECT Status, RequestNo FROM Current_Requests ORDER BY 1, 2 DESC", {}, "2,1,4,3"},
+        {"SELECT * FROM Current_Requests ORDER BY 3, 1", {}, "1,4,2,3"},
+        {"SELECT RequestType AS Kind, RequestNo FROM Current_Requests ORDER BY 1 DESC, RequestNo", {}, "2,3,1,4"},
+        {"SELECT RequestNo FROM Current_Requests WHERE Status = ? ORDER BY 1 DESC", {"open"}, "4,3"},
+        {"SELECT TOP 3 RequestNo FROM Current_Requests ORDER BY 1 DESC", {}, "4,3,2"},
+        {"SELECT Status, RequestNo FROM Current_Requests ORDER BY 1 DESC, 2 ASC", {}, "3,4,1,2"},
+        // Several tables: SQLite reads the statement as it stands.
+        {"SELECT a.RequestNo, b.Status FROM Current_Requests a INNER JOIN Current_Requests b "
+         "ON a.RequestNo = b.RequestNo ORDER BY 1 DESC", {}, "4,3,2,1"},
+    };
+    for (RecordsetType type : {RecordsetType::Dynaset, RecordsetType::Snapshot}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.sql);
+            auto rs = m_db->OpenRecordset(QString::fromLatin1(c.sql), type, c.params);
+            QStringList forward;
+            for (; !rs->AtEOF(); rs->MoveNext())
+                forward << rs->Text("RequestNo");
+            EXPECT_EQ(forward.join(QLatin1Char(',')), QLatin1String(c.requestNos));
+            QStringList backward;
+            for (rs->MoveLast(); !rs->AtBOF(); rs->MovePrevious())
+                backward.prepend(rs->Text("RequestNo"));
+            EXPECT_EQ(backward.join(QLatin1Char(',')), QLatin1String(c.requestNos));
+        }
+    }
+    EXPECT_NE(ErrorOf([&] { m_db->OpenRecordset("SELECT RequestNo FROM Current_Requests ORDER BY 2"); }), 0);
+}
+
 TEST_F(DynasetTest, BookmarksAndClonesAreIndependent)
 {
     Fill(200);
