@@ -76,10 +76,13 @@ CRequest::CRequest(QWidget* parent) : SRequest(CompletedWindowSetup(), parent)
     Check1()->hide();
     Closef()->hide();
     AddSolution()->hide();
+    // A yes/no custom column is shown in its text box here, not in a
+    // check box, and leaves it as Yes or No.
     for (int i = 0; i < 4; ++i) {
         UserCheckBox(i)->SetDataSource(nullptr);
         UserCheckBox(i)->hide();
     }
+    ConnectUserFields();
     // The lists are filled once, at the first activation.
     for (ui::BoundCombo* box : {Priority(), RequestType(), Product(), CurrentStatus(), SystemCode(), Department(),
                                 SubDept(), Location(), WorkGroup(), Personnel(), EscalationId(), ResolutionCode()})

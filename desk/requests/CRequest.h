@@ -41,6 +41,7 @@ protected:
     void RecordStored(const QByteArray& bookmark, bool wasNew) override;
     void ToolbarAction(int index) override;
     void KeyDown(int key, Qt::KeyboardModifiers modifiers, bool& consumed) override;
+    bool YesNoColumnsInCheckBoxes() const override { return false; }
 
 private:
     void DisableChangesWithoutRight();

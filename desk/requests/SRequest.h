@@ -223,6 +223,13 @@ protected:
     void ToolbarAction(int index) override;
     QString ChangedByAnotherUserText() const override;
     void KeyDown(int key, Qt::KeyboardModifiers modifiers, bool& consumed) override;
+    // Whether a yes/no custom column gets a check box; otherwise it is
+    // shown in its text box, re-formatted Yes or No when the box is left.
+    virtual bool YesNoColumnsInCheckBoxes() const { return true; }
+    // The custom-column boxes re-format their text when they are left
+    // (SRequestUsers.cpp); the request window connects them with its user
+    // boxes.
+    void ConnectUserFields();
 
 private:
     // SRequestTabs.cpp: the controls of the header and the seven tabs.

@@ -60,6 +60,17 @@ constexpr int kCustomColumns = 4;
 
 } // namespace
 
+void SRequest::ConnectUserFields()
+{
+    auto* events = new UserBoxEvents(this, [this](QObject* box, bool in) {
+        for (int i = 0; i < kCustomColumns; ++i)
+            if (box == m_userField[size_t(i)] && !in)
+                UserFieldLostFocus(i);
+    });
+    for (ui::BoundText* box : m_userField)
+        box->installEventFilter(events);
+}
+
 void SRequest::ConnectUsers()
 {
     auto* events = new UserBoxEvents(this, [this](QObject* box, bool in) {
@@ -68,15 +79,10 @@ void SRequest::ConnectUsers()
                 QTimer::singleShot(0, m_userId, [this] { m_userId->selectAll(); });
             else
                 UserIdLostFocus();
-            return;
         }
-        for (int i = 0; i < kCustomColumns; ++i)
-            if (box == m_userField[size_t(i)] && !in)
-                UserFieldLostFocus(i);
     });
     m_userId->installEventFilter(events);
-    for (ui::BoundText* box : m_userField)
-        box->installEventFilter(events);
+    ConnectUserFields();
     for (int i = 0; i < 2; ++i)
         connect(m_extButton[size_t(i)], &QPushButton::clicked, this, [this, i] {
             if (FindUser(i == 1))
@@ -211,7 +217,8 @@ void SRequest::SetUserFields()
     for (size_t i = 0; i < 4; ++i) {
         boxes.field[i] = m_userField[i];
         boxes.label[i] = m_userFieldLabel[i];
-        boxes.check[i] = m_userCheckBox[i];
+        if (YesNoColumnsInCheckBoxes())
+            boxes.check[i] = m_userCheckBox[i];
     }
     boxes.notes = m_notes;
     boxes.grid = qobject_cast<QGridLayout*>(m_notes->parentWidget()->layout());

@@ -231,6 +231,46 @@ TEST_F(CRequestTest, ARequestDeletedMeanwhileIsReportedUnderTheRequestWindowsTit
     EXPECT_EQ(script.Messages()[0].title, "Manage Service Requests");
 }
 
+// A yes/no custom column has no check box here: its text box shows it and
+// leaving the box writes Yes or No.
+TEST_F(CRequestTest, AYesNoCustomColumnIsATextBoxThatLeavesAsYesOrNo)
+{
+    for (const char* table : {"Current_Requests", "Completed_Requests"}) {
+        db::FieldDef asset;
+        asset.name = "Asset";
+        asset.type = db::FieldType::Text;
+        asset.size = 12;
+        m_db->AppendField(table, asset);
+        db::FieldDef urgent;
+        urgent.name = "Urgent";
+        urgent.type = db::FieldType::Boolean;
+        urgent.size = 1;
+        m_db->AppendField(table, urgent);
+    }
+    execute("UPDATE Completed_Requests SET Urgent = True WHERE RequestNo = 8");
+    CRequest& w = openOn(8);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(w.UserCheckBox(i)->isHidden()) << i;
+    ASSERT_FALSE(w.UserField(1)->isHidden());
+    EXPECT_EQ(w.UserFieldLabel(1)->text(), "Urgent:");
+    EXPECT_EQ(w.UserField(1)->text(), "True");
+
+    struct Case {
+        const char* typed;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"0", "No"}, Case{"-1", "Yes"}, Case{"", ""}}) {
+        SCOPED_TRACE(c.typed);
+        w.UserField(1)->setText(c.typed);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(w.UserField(1), &out);
+        EXPECT_EQ(w.UserField(1)->text(), c.shown);
+    }
+    w.UserField(1)->setText("No");
+    ASSERT_TRUE(w.SaveRequest());
+    EXPECT_EQ(stored(8, "Urgent"), "False");
+}
+
 TEST_F(CRequestTest, F9AddsNothing)
 {
     CRequest& w = openOn(9);
