@@ -114,6 +114,7 @@ private:
     using FormValues = std::map<QString, QVariant>;
     QString BuildRecordForm(QString& page, const FormValues& preset = {});
     QString BuildDropDown(const QString& name, const QString& table, const QString& value);
+    static QString DropDownTable(const QString& column);   // empty: no drop-down
 
     // The request, allocate, schedule and close pages (RequestPages.cpp).
     enum class RequestPage { Request = 0, Allocate = 1, Schedule = 2, Close = 3 };

@@ -11,25 +11,6 @@ namespace ovwlb {
 
 namespace {
 
-// The lookup table of a column that gets a drop-down, by the column's name
-// (letter case counts); empty for any other column.
-QString lookupTable(const QString& column)
-{
-    static const std::pair<const char*, const char*> tables[] = {
-        {"RequestType", "Request_Types"}, {"Priority", "Priority"},
-        {"Status", "Status"},             {"System", "System_Codes"},
-        {"Product", "Products"},          {"ProductCode", "Products"},
-        {"Department", "Departments"},    {"Sub-Department", "Sub-Departments"},
-        {"Location", "Locations"},        {"Personnel", "Personnel"},
-        {"WorkGroup", "Work_Groups"},     {"EscalationId", "Escalation"},
-        {"ResolutionCode", "Resolution_Codes"},
-    };
-    for (const auto& [name, table] : tables)
-        if (column == QLatin1String(name))
-            return QString::fromLatin1(table);
-    return QString();
-}
-
 bool isDateBox(const QString& column)
 {
     return column == QLatin1String("Allocated") || column == QLatin1String("Completed")
@@ -48,6 +29,25 @@ QString generalDate(const QVariant& value)
 }
 
 } // namespace
+
+// The lookup table of a column that gets a drop-down, by the column's name
+// (letter case counts); empty for any other column.
+QString OVWLBSession::DropDownTable(const QString& column)
+{
+    static const std::pair<const char*, const char*> tables[] = {
+        {"RequestType", "Request_Types"}, {"Priority", "Priority"},
+        {"Status", "Status"},             {"System", "System_Codes"},
+        {"Product", "Products"},          {"ProductCode", "Products"},
+        {"Department", "Departments"},    {"Sub-Department", "Sub-Departments"},
+        {"Location", "Locations"},        {"Personnel", "Personnel"},
+        {"WorkGroup", "Work_Groups"},     {"EscalationId", "Escalation"},
+        {"ResolutionCode", "Resolution_Codes"},
+    };
+    for (const auto& [name, table] : tables)
+        if (column == QLatin1String(name))
+            return QString::fromLatin1(table);
+    return QString();
+}
 
 QString OVWLBSession::BuildDropDown(const QString& name, const QString& table, const QString& value)
 {
@@ -130,14 +130,14 @@ QString OVWLBSession::BuildRecordForm(QString& page, const FormValues& preset)
             page += QStringLiteral("</td><td><font size=2 face=arial><input name='") + field + QStringLiteral("' type=checkbox ")
                 + (yes ? QStringLiteral("checked") : QString()) + QStringLiteral(">");
             rowFlag = !rowFlag;
-        } else if (type == db::FieldType::Memo || (size == 255 && lookupTable(name).isEmpty())) {
+        } else if (type == db::FieldType::Memo || (size == 255 && DropDownTable(name).isEmpty())) {
             // A real text area: its text keeps its line breaks when posted.
             // The line break after the tag is the one a browser drops.
             page += QStringLiteral("</td><td colspan=3><font size=2 face=arial><textarea name='") + field
                 + QStringLiteral("' rows=3 cols=65") + (size == 255 ? QStringLiteral(" maxlength=255") : QString())
                 + QStringLiteral(">\n") + HtmlText(text) + QStringLiteral("</textarea>");
             rowFlag = true;
-        } else if (const QString table = lookupTable(name); !table.isEmpty()) {
+        } else if (const QString table = DropDownTable(name); !table.isEmpty()) {
             page += QStringLiteral("</td><td>") + BuildDropDown(name, table, text);
             rowFlag = !rowFlag;
         } else {
@@ -148,7 +148,7 @@ QString OVWLBSession::BuildRecordForm(QString& page, const FormValues& preset)
         }
         page += QStringLiteral("</td>");
         if (i + 1 < count && isWide(rs->FieldTypeAt(i + 1), rs->FieldSize(i + 1))
-            && lookupTable(rs->FieldName(i + 1)).isEmpty())
+            && DropDownTable(rs->FieldName(i + 1)).isEmpty())
             rowFlag = true;
         if (rowFlag)
             page += QStringLiteral("</tr>");

@@ -11,24 +11,6 @@ namespace ovwlb {
 
 namespace {
 
-// The lookup table of a criteria field offered as a drop-down.
-QString searchLookupTable(const QString& field)
-{
-    static const std::pair<const char*, const char*> tables[] = {
-        {"RequestType", "Request_Types"},  {"Priority", "Priority"},
-        {"Status", "Status"},              {"System", "System_Codes"},
-        {"Product", "Products"},           {"ProductCode", "Products"},
-        {"Department", "Departments"},     {"Sub-Department", "Sub-Departments"},
-        {"Location", "Locations"},         {"Personnel", "Personnel"},
-        {"WorkGroup", "Work_Groups"},      {"EscalationId", "Escalation"},
-        {"ResolutionCode", "Resolution_Codes"}, {"ProductType", "Product_Types"},
-    };
-    for (const auto& [name, table] : tables)
-        if (field == QLatin1String(name))
-            return QString::fromLatin1(table);
-    return QString();
-}
-
 QString withoutLeadingBlanks(const QString& text)
 {
     qsizetype i = 0;
@@ -98,7 +80,10 @@ bool OVWLBSession::ShowSearchForm(const QString& word)
     page += QStringLiteral("<table>");
     for (const QString& field : SearchFieldNames(list)) {
         page += QStringLiteral("<tr><td><font size=2 face=arial>") + HtmlText(field);
-        if (const QString table = searchLookupTable(field); !table.isEmpty())
+        // The record forms' drop-downs, and the product types, which no
+        // record form offers.
+        const QString table = field == QLatin1String("ProductType") ? QStringLiteral("Product_Types") : DropDownTable(field);
+        if (!table.isEmpty())
             page += QStringLiteral("</td><td>") + BuildDropDown(field, table, QString());
         else
             page += QStringLiteral("</td><td><input type='Text' name='") + HtmlAttribute(field) + QStringLiteral("'>");

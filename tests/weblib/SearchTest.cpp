@@ -152,6 +152,13 @@ TEST_F(SearchTest, FormsOfferTheListedFieldsAndAFailedQuerySaysSo)
     EXPECT_TRUE(form->HTMLString().contains("<select name='Sub-Department' size='1'>"));
     EXPECT_TRUE(form->HTMLString().contains("value='Search Inventory Now'"));
 
+    // The product types are a drop-down here, as the record forms' lookups are.
+    setSetting("SearchInventory", "ProductType,Location,SerialNo");
+    const QString lists = run("SEARCH INVENTORY")->HTMLString();
+    EXPECT_TRUE(lists.contains("<select name='ProductType' size='1'>"));
+    EXPECT_TRUE(lists.contains("<select name='Location' size='1'>"));
+    EXPECT_TRUE(lists.contains("<input type='Text' name='SerialNo'>"));
+
     setSetting("SearchInventory", "");
     EXPECT_TRUE(run("SEARCH INVENTORY")->HTMLString().contains("<input type='Text' name='*'>"));
 
