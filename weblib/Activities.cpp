@@ -240,30 +240,17 @@ bool OVWLBSession::AddActivity(const QString& requestNoText, const QString& pers
 
 bool OVWLBSession::SaveActivityForm(const CommandParam& request)
 {
-    const RequestObject* form = request.Request();
-    if (!form) {
-        m_errorDescription = QStringLiteral("Unable to process request object submitted by ASP form.");
+    const std::optional<PostedForm> posted = ReadPostedForm(request, QStringLiteral("activity"));
+    if (!posted)
         return false;
-    }
-    const QString dbPath = RequiredDbPath();
-    if (dbPath.isEmpty())
-        return false;
-    m_errorDescription.clear();
-
-    std::int32_t requestNo = 0;
-    if (!ParseRequestNumber(form->Form(QStringLiteral("RequestNo")), requestNo))
-        requestNo = 0;
+    const RequestObject* form = posted->form;
+    const QString& dbPath = posted->dbPath;
+    const std::int32_t requestNo = posted->requestNo;
+    const QString& person = posted->person;
     const QString actNoText = form->Form(QStringLiteral("ActNo"));
     std::int32_t actNo = 0;
     const bool actNoRead = parseActNo(actNoText, actNo);
-    const QString user = form->Form(QStringLiteral("OVWLBCurrentUser"));
-    const QString person = form->Form(QStringLiteral("OVWLBCurrentPerson"));
     const bool isNewForm = form->Has(QString::fromLatin1(kNewActivityField));
-    if (!HasLoginEntry(user)) {
-        m_errorDescription = QStringLiteral("Unable to update current activity.  There is no login entry for the current user."
-                                            "<br><br>Re-enter your login details and retry the transaction.");
-        return false;
-    }
     const QString statement = QStringLiteral("SELECT * FROM [Request_Activities] WHERE RequestNo=") + QString::number(requestNo)
         + QStringLiteral(" AND ActNo=") + QString::number(actNo);
     m_trace = statement;

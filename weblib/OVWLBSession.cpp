@@ -141,6 +141,32 @@ QString OVWLBSession::RequiredDbPath()
     return path;
 }
 
+std::optional<OVWLBSession::PostedForm> OVWLBSession::ReadPostedForm(const CommandParam& request, const QString& record)
+{
+    PostedForm posted;
+    posted.form = request.Request();
+    if (!posted.form) {
+        m_errorDescription = QStringLiteral("Unable to process request object submitted by ASP form.");
+        return std::nullopt;
+    }
+    posted.dbPath = RequiredDbPath();
+    if (posted.dbPath.isEmpty())
+        return std::nullopt;
+    m_errorDescription.clear();
+
+    if (!ParseRequestNumber(posted.form->Form(QStringLiteral("RequestNo")), posted.requestNo))
+        posted.requestNo = 0;
+    posted.user = posted.form->Form(QStringLiteral("OVWLBCurrentUser"));
+    posted.person = posted.form->Form(QStringLiteral("OVWLBCurrentPerson"));
+    if (!HasLoginEntry(posted.user)) {
+        m_errorDescription = QStringLiteral("Unable to update current ") + record
+            + QStringLiteral(".  There is no login entry for the current user."
+                             "<br><br>Re-enter your login details and retry the transaction.");
+        return std::nullopt;
+    }
+    return posted;
+}
+
 QString OVWLBSession::PageHead(const QString& title)
 {
     return QStringLiteral("<p><img src='ov3.gif' width=80 height=69><font face=arial size=4><strong>") + title

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace db {
 class Database;
@@ -162,6 +163,18 @@ private:
     // Shared steps (OVWLBSession.cpp).
     // DBPath, or empty after setting the message of a missing setting.
     QString RequiredDbPath();
+    // What every save of a posted record form starts from: the form, DBPath,
+    // the posted request number (0 when it is none), the current user and
+    // person. Empty after setting the message when the form, DBPath or the
+    // user's login row is missing ("Unable to update current <record>. ...").
+    struct PostedForm {
+        const RequestObject* form = nullptr;
+        QString dbPath;
+        std::int32_t requestNo = 0;
+        QString user;
+        QString person;
+    };
+    std::optional<PostedForm> ReadPostedForm(const CommandParam& request, const QString& record);
     // The page head around a title whose values the caller has escaped.
     static QString PageHead(const QString& title);
 

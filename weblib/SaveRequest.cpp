@@ -92,26 +92,14 @@ QStringList OVWLBSession::ListedColumns(const QString& list, const db::TableDef&
 
 bool OVWLBSession::SaveRequestForm(const CommandParam& request, const QString& word)
 {
-    const RequestObject* form = request.Request();
-    if (!form) {
-        m_errorDescription = QStringLiteral("Unable to process request object submitted by ASP form.");
+    const std::optional<PostedForm> posted = ReadPostedForm(request, QStringLiteral("request"));
+    if (!posted)
         return false;
-    }
-    const QString dbPath = RequiredDbPath();
-    if (dbPath.isEmpty())
-        return false;
-    m_errorDescription.clear();
-
-    std::int32_t requestNo = 0;
-    if (!ParseRequestNumber(form->Form(QStringLiteral("RequestNo")), requestNo))
-        requestNo = 0;
-    const QString user = form->Form(QStringLiteral("OVWLBCurrentUser"));
-    const QString person = form->Form(QStringLiteral("OVWLBCurrentPerson"));
-    if (!HasLoginEntry(user)) {
-        m_errorDescription = QStringLiteral("Unable to update current request.  There is no login entry for the current user."
-                                            "<br><br>Re-enter your login details and retry the transaction.");
-        return false;
-    }
+    const RequestObject* form = posted->form;
+    const QString& dbPath = posted->dbPath;
+    std::int32_t requestNo = posted->requestNo;
+    const QString& user = posted->user;
+    const QString& person = posted->person;
 
     const QString statement = QStringLiteral("SELECT * FROM [Current_Requests] WHERE RequestNo=") + QString::number(requestNo);
     m_errorDescription = QStringLiteral("strQuery: ") + statement + QStringLiteral("<br>");
