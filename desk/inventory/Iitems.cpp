@@ -28,6 +28,7 @@
 #include "ui/DataControl.h"
 #include "ui/Grid.h"
 #include "ui/Msg.h"
+#include "ui/StandardIcon.h"
 #include "ui/Twips.h"
 #include "ui/WaitCursor.h"
 
@@ -156,7 +157,7 @@ void Iitems::BuildControls()
     for (int i = 0; i < 2; ++i) {
         auto* button = new QPushButton(location);
         button->setObjectName(QStringLiteral("ExtButton(%1)").arg(i));
-        button->setIcon(style()->standardIcon(i == 0 ? QStyle::SP_FileDialogContentsView : QStyle::SP_DirHomeIcon));
+        button->setIcon(ui::StandardIcon(i == 0 ? QStyle::SP_FileDialogContentsView : QStyle::SP_DirHomeIcon, this));
         button->setFixedSize(28, 24);
         button->setAccessibleName(i == 0 ? QStringLiteral("Find user by id") : QStringLiteral("Find user by name"));
         user->addWidget(button);
@@ -292,7 +293,7 @@ void Iitems::BuildControls()
     }
     m_ole = new QToolButton(notes);
     m_ole->setObjectName(QStringLiteral("olebutton"));
-    m_ole->setIcon(style()->standardIcon(QStyle::SP_FileLinkIcon));
+    m_ole->setIcon(ui::StandardIcon(QStyle::SP_FileLinkIcon, this));
     m_ole->setAccessibleName(QStringLiteral("Link object"));
     m_ole->setFixedSize(30, 28);
     m_notesGrid->addWidget(m_ole, 3, 3, Qt::AlignRight);

@@ -10,6 +10,7 @@
 #include "ui/DataControl.h"
 #include "ui/Grid.h"
 #include "ui/Msg.h"
+#include "ui/StandardIcon.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -100,7 +101,7 @@ QToolButton* TabButton(QWidget* parent, const QString& name, const QString& tip,
     button->setObjectName(name);
     button->setCheckable(true);
     button->setAutoRaise(false);
-    button->setIcon(parent->style()->standardIcon(QStyle::StandardPixmap(picture)));
+    button->setIcon(ui::StandardIcon(QStyle::StandardPixmap(picture), parent));
     button->setIconSize(QSize(18, 18));
     button->setFixedSize(30, 28);
     button->setAccessibleName(tip.trimmed());

@@ -11,6 +11,7 @@
 #include "db/DbError.h"
 #include "db/Recordset.h"
 #include "ui/DataControl.h"
+#include "ui/StandardIcon.h"
 
 #include <QLabel>
 #include <QStyle>
@@ -27,7 +28,7 @@ void SetToolbarPictures(RecordWindow& window)
         QStyle::SP_ArrowBack,          QStyle::SP_TrashIcon,        QStyle::SP_BrowserReload,
     };
     for (int i = 0; i < window.ToolButtonCount() && i < 9; ++i)
-        window.toolbutton(i)->setIcon(window.style()->standardIcon(pictures[i]));
+        window.toolbutton(i)->setIcon(ui::StandardIcon(pictures[i], &window));
 }
 
 QLabel* NameLabel(QWidget* parent, const char* name)

@@ -30,6 +30,7 @@
 #include "ui/DataControl.h"
 #include "ui/Grid.h"
 #include "ui/Msg.h"
+#include "ui/StandardIcon.h"
 #include "ui/WaitCursor.h"
 
 #include <QApplication>
@@ -357,7 +358,7 @@ QWidget* PurchaseWindow::BuildNotesTab()
     }
     auto* ole = new QToolButton(tab);
     ole->setObjectName(QStringLiteral("olebutton"));
-    ole->setIcon(style()->standardIcon(QStyle::SP_FileLinkIcon));
+    ole->setIcon(ui::StandardIcon(QStyle::SP_FileLinkIcon, this));
     ole->setAccessibleName(QStringLiteral("Link object"));
     ole->setFixedSize(30, 28);
     m_notesGrid->addWidget(ole, 3, 3, Qt::AlignRight);
