@@ -5,18 +5,14 @@
 #include "common/Lookups.h"
 #include "common/Session.h"
 #include "desk/purchasing/PurchaseLines.h"
-#include "desk/inventory/WindowParts.h"
 #include "desk/purchasing/PurchaseWidgets.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/JetValue.h"
-#include "ui/Msg.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
 namespace orvane::purchasing {
 
@@ -44,16 +40,9 @@ QString LeadingNumberText(const QString& text, const QString& format)
     return format.isEmpty() ? db::jet::ToJetText(value) : db::jet::Format(value, format);
 }
 
-OrderItem::OrderItem(QWidget* parent) : ui::Form(parent)
+OrderItem::OrderItem(QWidget* parent)
+    : LineDialog(parent, "OrderItem", QStringLiteral("Order Item Details"), QStringLiteral("Item"))
 {
-    setObjectName(QStringLiteral("OrderItem"));
-    SetCaption(QStringLiteral("Order Item Details"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    auto* grid = new QGridLayout(this);
-    m_label1 = new QLabel(QStringLiteral("Order No:"), this);
-    m_label1->setObjectName(QStringLiteral("Label1(0)"));
-    m_requestNo = inventory::NameLabel(this, "RequestNo");
-    m_itemNo = inventory::NameLabel(this, "ItemNo");
     m_productCode = CodeBox(this, "ProductCode");
     m_description = TextBox(this, "Description", 50);
     m_quantity = TextBox(this, "Quantity", 10);
@@ -61,26 +50,15 @@ OrderItem::OrderItem(QWidget* parent) : ui::Form(parent)
     m_unitPrice = TextBox(this, "UnitPrice", 0);
     for (QLineEdit* box : {m_quantity, m_salesTax, m_unitPrice})
         box->setAlignment(Qt::AlignRight);
-    const DetailButtons buttons = MakeDetailButtons(this);
-    m_save = buttons.save;
-    m_cancel = buttons.cancel;
-    LayOutDetails(*grid,
-                  {
-                      {m_label1, m_requestNo},
-                      {new QLabel(QStringLiteral("Item No:"), this), m_itemNo},
-                      {new QLabel(QStringLiteral("Product Code:"), this), m_productCode},
-                      {new QLabel(QStringLiteral("Description:"), this), m_description},
-                      {new QLabel(QStringLiteral("Quantity:"), this), m_quantity},
-                      {new QLabel(QStringLiteral("Sales Tax:"), this), m_salesTax},
-                      {new QLabel(QStringLiteral("Unit Price:"), this), m_unitPrice},
-                  },
-                  buttons);
+    LayOut({
+        {new QLabel(QStringLiteral("Product Code:"), this), m_productCode},
+        {new QLabel(QStringLiteral("Description:"), this), m_description},
+        {new QLabel(QStringLiteral("Quantity:"), this), m_quantity},
+        {new QLabel(QStringLiteral("Sales Tax:"), this), m_salesTax},
+        {new QLabel(QStringLiteral("Unit Price:"), this), m_unitPrice},
+    });
     m_description->setMinimumWidth(260);
 
-    SetDefaultButton(m_save);
-    SetCancelButton(m_cancel);
-    connect(m_save, &QPushButton::clicked, this, [this] { SaveClicked(); });
-    connect(m_cancel, &QPushButton::clicked, this, [this] { hide(); });
     connect(m_productCode, &QComboBox::activated, this,
             [this](int index) { ProductChosen(m_productCode->itemText(index)); });
     // A code typed by hand counts as chosen when the box is left.
@@ -109,17 +87,7 @@ void OrderItem::ReShowNumbers(QLineEdit* box)
 
 void OrderItem::Begin(DocKind kind, std::int32_t owner, int itemNo, bool adding)
 {
-    m_kind = kind;
-    m_owner = owner;
-    m_adding = adding;
-    m_saved = false;
-    const bool order = kind == DocKind::Order;
-    SetCaption((adding ? (order ? QStringLiteral("Add Item to Order: ") : QStringLiteral("Add Item to Requisition: "))
-                       : (order ? QStringLiteral("Edit Item in Order: ") : QStringLiteral("Edit Item in Requisition: ")))
-               + QString::number(owner));
-    m_label1->setText(order ? QStringLiteral("Order No:") : QStringLiteral("Requisition:"));
-    m_requestNo->setText(QString::number(owner));
-    m_itemNo->setText(QString::number(itemNo));
+    LineDialog::Begin(kind, owner, itemNo, adding);
     for (QLineEdit* box : {m_description, m_quantity, m_salesTax, m_unitPrice})
         box->setProperty(kTyped, false);
 }
@@ -185,18 +153,15 @@ void OrderItem::SaveClicked()
                         numberOrNull(m_quantity->text()),
                         numberOrNull(m_salesTax->text()),
                         numberOrNull(m_unitPrice->text())};
+    int number = ItemNo()->text().toInt();
     try {
-        int number = m_itemNo->text().toInt();
         m_totals = m_adding ? AddItemLine(*database, m_kind, m_owner, line, &number)
                             : ChangeItemLine(*database, m_kind, m_owner, number, line);
-        m_itemNo->setText(QString::number(number));
     } catch (const db::Error& e) {
-        ui::Msg::Show(this, QStringLiteral("An error occurred while trying to save record details.\n\n") + e.message(),
-                      ui::Msg::Buttons::Ok, ui::Msg::Icon::Exclamation, QStringLiteral("Save Item"));
+        SaveFailed(e);
         return;
     }
-    m_saved = true;
-    hide();
+    Stored(number);
 }
 
 } // namespace orvane::purchasing

@@ -1,16 +1,13 @@
 #pragma once
 
-#include "desk/purchasing/PurchaseDocuments.h"
+#include "desk/purchasing/LineDialog.h"
 #include "desk/purchasing/PurchaseTotals.h"
-#include "ui/Form.h"
 
 #include <QString>
 #include <cstdint>
 
 class QComboBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace orvane::purchasing {
 
@@ -24,29 +21,23 @@ namespace orvane::purchasing {
 // left) fills the description, tax rate, quantity 1 and price from the
 // product, except in the boxes the user has typed into during this add or
 // edit: those keep what was typed. Loading a line fills nothing. GUI thread.
-class OrderItem : public ui::Form {
+class OrderItem : public LineDialog {
     Q_OBJECT
 public:
     explicit OrderItem(QWidget* parent = nullptr);
 
     void BeginAdd(DocKind kind, std::int32_t owner, int itemNo);
     void BeginEdit(DocKind kind, std::int32_t owner, int itemNo);
-    bool Saved() const { return m_saved; }
     // The document's totals after the save.
     const DocumentTotals& Totals() const { return m_totals; }
 
-    QLabel* Label1() const { return m_label1; }
-    QLabel* RequestNo() const { return m_requestNo; }
-    QLabel* ItemNo() const { return m_itemNo; }
     QComboBox* ProductCode() const { return m_productCode; }
     QLineEdit* Description() const { return m_description; }
     QLineEdit* Quantity() const { return m_quantity; }
     QLineEdit* SalesTax() const { return m_salesTax; }
     QLineEdit* UnitPrice() const { return m_unitPrice; }
-    QPushButton* SaveDetails() const { return m_save; }
-    QPushButton* Cancelf() const { return m_cancel; }
 
-    void SaveClicked();
+    void SaveClicked() override;
     // SetProductDefaults for a chosen code.
     void ProductChosen(const QString& code);
 
@@ -57,22 +48,13 @@ private:
     void Begin(DocKind kind, std::int32_t owner, int itemNo, bool adding);
     void ReShowNumbers(QLineEdit* box);
 
-    DocKind m_kind = DocKind::Order;
-    std::int32_t m_owner = 0;
-    bool m_adding = true;
-    bool m_saved = false;
     QString m_appliedProduct; // the code whose defaults the boxes hold
     DocumentTotals m_totals;
-    QLabel* m_label1 = nullptr;
-    QLabel* m_requestNo = nullptr;
-    QLabel* m_itemNo = nullptr;
     QComboBox* m_productCode = nullptr;
     QLineEdit* m_description = nullptr;
     QLineEdit* m_quantity = nullptr;
     QLineEdit* m_salesTax = nullptr;
     QLineEdit* m_unitPrice = nullptr;
-    QPushButton* m_save = nullptr;
-    QPushButton* m_cancel = nullptr;
 };
 
 // A text re-shown as the number at its start (no number: 0): in general

@@ -35,7 +35,7 @@ DetailButtons MakeDetailButtons(QWidget* parent)
     return {save, cancel};
 }
 
-void LayOutDetails(QGridLayout& grid, std::initializer_list<DetailRow> rows, const DetailButtons& buttons)
+void LayOutDetails(QGridLayout& grid, const std::vector<DetailRow>& rows, const DetailButtons& buttons)
 {
     int r = 0;
     for (const DetailRow& row : rows) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <initializer_list>
+#include <vector>
 
 class QComboBox;
 class QGridLayout;
@@ -31,6 +31,6 @@ struct DetailRow {
     QWidget* label;
     QWidget* control;
 };
-void LayOutDetails(QGridLayout& grid, std::initializer_list<DetailRow> rows, const DetailButtons& buttons);
+void LayOutDetails(QGridLayout& grid, const std::vector<DetailRow>& rows, const DetailButtons& buttons);
 
 } // namespace orvane::purchasing
