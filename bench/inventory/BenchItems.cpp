@@ -5,8 +5,7 @@
 //
 //   ./bench_inventory [--benchmark_filter=...]
 
-#include "common/Schema.h"
-#include "common/Session.h"
+#include "bench/support/SampleDatabase.h"
 #include "db/Database.h"
 #include "db/JetValue.h"
 #include "db/Recordset.h"
@@ -18,76 +17,47 @@
 #include "ui/MessageScript.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QTabWidget>
 #include <benchmark/benchmark.h>
 
-#include <map>
-
 namespace {
-
-QString Folder(int items)
-{
-    return QDir::temp().filePath(QStringLiteral("orvane-bench-items/%1").arg(items));
-}
 
 QString ItemKey(int n)
 {
     return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
 }
 
-std::shared_ptr<db::Database> Inventory(int items)
+bench::SampleDatabase Sample(int items)
 {
-    static std::map<int, std::shared_ptr<db::Database>> open;
-    if (auto it = open.find(items); it != open.end())
-        return it->second;
-    const QString folder = Folder(items);
-    const QString file = orvane::DatabaseFile(folder);
-    const QString done = folder + QStringLiteral("/built");
-    if (!QFile::exists(done)) {
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
-        db::Database::Options o;
-        o.create = true;
-        auto database = db::Database::Open(file, o);
-        orvane::schema::CreateMissingTables(*database, orvane::schema::SharedTables());
-        database->BeginTrans();
+    return bench::Sample(QStringLiteral("items"), items, [items](db::Database& database) {
         int request = 0;
         const QDateTime start = db::jet::WallClock(QDate(2025, 1, 1), QTime(9, 0));
         for (int n = 1; n <= items; ++n) {
-            database->Execute("INSERT INTO Items (ItemId, ProductCode, Description, UserId, Personnel, Notes) "
-                              "VALUES (?, 'PC', ?, ?, 'Ann', 'Desk 4')",
-                              {ItemKey(n), QStringLiteral("Desktop %1").arg(n), QStringLiteral("user%1").arg(n % 500)});
+            database.Execute("INSERT INTO Items (ItemId, ProductCode, Description, UserId, Personnel, Notes) "
+                             "VALUES (?, 'PC', ?, ?, 'Ann', 'Desk 4')",
+                             {ItemKey(n), QStringLiteral("Desktop %1").arg(n), QStringLiteral("user%1").arg(n % 500)});
             for (int r = 0; r < 10; ++r) {
                 ++request;
-                database->Execute(QStringLiteral("INSERT INTO %1 (RequestNo, Requested, RequestType, Priority, "
-                                                 "Status, Description, ItemId) VALUES (?, ?, 'Hardware', 'MEDIUM', "
-                                                 "'Open', ?, ?)")
-                                      .arg(r % 2 ? QStringLiteral("Current_Requests") : QStringLiteral("Completed_Requests")),
-                                  {request, start.addSecs(60LL * request), QStringLiteral("Fault %1").arg(request),
-                                   ItemKey(n)});
+                database.Execute(QStringLiteral("INSERT INTO %1 (RequestNo, Requested, RequestType, Priority, "
+                                                "Status, Description, ItemId) VALUES (?, ?, 'Hardware', 'MEDIUM', "
+                                                "'Open', ?, ?)")
+                                     .arg(r % 2 ? QStringLiteral("Current_Requests") : QStringLiteral("Completed_Requests")),
+                                 {request, start.addSecs(60LL * request), QStringLiteral("Fault %1").arg(request),
+                                  ItemKey(n)});
             }
         }
-        database->Execute("INSERT INTO Counters (FileName, LastNumber) VALUES ('Items', ?)", {items});
-        database->CommitTrans();
-        database->Close();
-        QFile mark(done);
-        mark.open(QIODevice::WriteOnly);
-    }
-    auto database = db::Database::Open(file);
-    open[items] = database;
-    return database;
+        database.Execute("INSERT INTO Counters (FileName, LastNumber) VALUES ('Items', ?)", {items});
+    });
+}
+
+std::shared_ptr<db::Database> Inventory(int items)
+{
+    return Sample(items).database;
 }
 
 void UseDatabase(int items)
 {
-    auto database = Inventory(items);
-    orvane::session() = orvane::Session{};
-    orvane::session().AppDatabase = database;
-    orvane::session().DatabasePath = Folder(items);
-    orvane::session().LoginUserId = QStringLiteral("bench");
-    ui::DataControl::ShareDatabase(database);
+    bench::UseInSession(Sample(items));
 }
 
 orvane::Iitems* Open(const QString& key)

@@ -9,7 +9,7 @@
 // The last benchmark opens the 1,000,000-row listing, scrolls it to the end
 // and finds in its last row, then reports the process's resident memory.
 
-#include "common/Schema.h"
+#include "bench/support/SampleDatabase.h"
 #include "common/Session.h"
 #include "db/Database.h"
 #include "db/Recordset.h"
@@ -24,65 +24,43 @@
 #include "ui/MessageScript.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QStandardPaths>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <map>
 
 namespace {
 
 const int kScreenRows = 40;
 
-QString Folder(int rows)
+bench::SampleDatabase Sample(int rows)
 {
-    return QDir::temp().filePath(QStringLiteral("orvane-bench-listings/%1").arg(rows));
-}
-
-std::shared_ptr<db::Database> Requests(int rows)
-{
-    static std::map<int, std::shared_ptr<db::Database>> open;
-    if (auto it = open.find(rows); it != open.end())
-        return it->second;
-    const QString folder = Folder(rows);
-    const QString file = orvane::DatabaseFile(folder);
-    const QString done = folder + QStringLiteral("/built");
-    if (!QFile::exists(done)) {
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
-        db::Database::Options o;
-        o.create = true;
-        auto database = db::Database::Open(file, o);
-        orvane::schema::CreateMissingTables(*database, orvane::schema::SharedTables());
-        database->BeginTrans();
+    return bench::Sample(QStringLiteral("listings"), rows, [rows](db::Database& database) {
         for (int n = 1; n <= rows; ++n)
-            database->Execute(
+            database.Execute(
                 "INSERT INTO Current_Requests (RequestNo, Requested, RequestType, Priority, Status, Description, "
                 "UserId, Department, WorkGroup, Personnel, Notes) VALUES (?, ?, 'Hardware', 'MEDIUM', 'Open', ?, ?, "
                 "'FINANCE', 'DESKTOP', ?, ?)",
                 {n, db::jet::WallClock(QDate(2025, 1, 1), QTime(9, 0)).addSecs(60LL * n),
                  QStringLiteral("Screen flickers on request %1").arg(n), QStringLiteral("user%1").arg(n % 500),
                  n % 2 ? "Ann" : "Bob", n == rows ? QStringLiteral("Last of the list") : QString()});
-        database->CommitTrans();
-        database->Close();
-        QFile mark(done);
-        mark.open(QIODevice::WriteOnly);
-    }
-    auto database = db::Database::Open(file);
-    open[rows] = database;
-    return database;
+    });
+}
+
+std::shared_ptr<db::Database> Requests(int rows)
+{
+    return Sample(rows).database;
 }
 
 void UseDatabase(int rows)
 {
-    auto database = Requests(rows);
-    orvane::session().AppDatabase = database;
-    orvane::session().DatabasePath = Folder(rows);
+    const bench::SampleDatabase sample = Sample(rows);
+    orvane::session().AppDatabase = sample.database;
+    orvane::session().DatabasePath = sample.folder;
     orvane::session().CurrentTableName = QStringLiteral("Current_Requests");
-    ui::DataControl::ShareDatabase(database);
+    ui::DataControl::ShareDatabase(sample.database);
 }
 
 orvane::TableListing* OpenListing()
@@ -174,7 +152,7 @@ void BM_RawLikeScanOfTheTextColumns(benchmark::State& state)
                                .arg(tests.join(QStringLiteral(" OR ")))
                                .toUtf8();
     sqlite3* h = nullptr;
-    sqlite3_open_v2(orvane::DatabaseFile(Folder(rows)).toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(orvane::DatabaseFile(Sample(rows).folder).toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(h, sql.constData(), -1, &s, nullptr) != SQLITE_OK) {
         state.SkipWithError(sqlite3_errmsg(h));

@@ -5,8 +5,7 @@
 //
 //   ./bench_requests [--benchmark_filter=...]
 
-#include "common/Schema.h"
-#include "common/Session.h"
+#include "bench/support/SampleDatabase.h"
 #include "db/Database.h"
 #include "db/Recordset.h"
 #include "db/JetValue.h"
@@ -19,61 +18,32 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
 #include <benchmark/benchmark.h>
-
-#include <map>
 
 namespace {
 
-QString Folder(int rows)
+bench::SampleDatabase Sample(int rows)
 {
-    return QDir::temp().filePath(QStringLiteral("orvane-bench-requests/%1").arg(rows));
-}
-
-std::shared_ptr<db::Database> Requests(int rows)
-{
-    static std::map<int, std::shared_ptr<db::Database>> open;
-    if (auto it = open.find(rows); it != open.end())
-        return it->second;
-    const QString folder = Folder(rows);
-    const QString file = orvane::DatabaseFile(folder);
-    const QString done = folder + QStringLiteral("/built");
-    if (!QFile::exists(done)) {
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
-        db::Database::Options o;
-        o.create = true;
-        auto database = db::Database::Open(file, o);
-        orvane::schema::CreateMissingTables(*database, orvane::schema::SharedTables());
-        database->BeginTrans();
+    return bench::Sample(QStringLiteral("requests"), rows, [rows](db::Database& database) {
         for (int n = 1; n <= rows; ++n)
-            database->Execute(
+            database.Execute(
                 "INSERT INTO Current_Requests (RequestNo, Requested, RequestType, Priority, Status, Description, "
                 "UserId, WorkGroup, Personnel) VALUES (?, ?, 'Hardware', 'MEDIUM', 'Open', ?, ?, 'DESKTOP', ?)",
                 {n, db::jet::WallClock(QDate(2025, 1, 1), QTime(9, 0)).addSecs(60LL * n),
                  QStringLiteral("Screen flickers on request %1").arg(n), QStringLiteral("user%1").arg(n % 500),
                  n % 2 ? "Ann" : "Bob"});
-        database->Execute("INSERT INTO Counters (FileName, LastNumber) VALUES ('Current_Requests', ?)", {rows});
-        database->CommitTrans();
-        database->Close();
-        QFile mark(done);
-        mark.open(QIODevice::WriteOnly);
-    }
-    auto database = db::Database::Open(file);
-    open[rows] = database;
-    return database;
+        database.Execute("INSERT INTO Counters (FileName, LastNumber) VALUES ('Current_Requests', ?)", {rows});
+    });
+}
+
+std::shared_ptr<db::Database> Requests(int rows)
+{
+    return Sample(rows).database;
 }
 
 void UseDatabase(int rows)
 {
-    auto database = Requests(rows);
-    orvane::session() = orvane::Session{};
-    orvane::session().AppDatabase = database;
-    orvane::session().DatabasePath = Folder(rows);
-    orvane::session().LoginUserId = QStringLiteral("bench");
-    ui::DataControl::ShareDatabase(database);
+    bench::UseInSession(Sample(rows));
 }
 
 // Loaded and activated; with an opener key it stays on the first request.
