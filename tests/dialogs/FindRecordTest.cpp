@@ -139,6 +139,11 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"WholeFieldIsNotAPrefix", "print", 1, false, false, "", {}},
         MatchCase{"StartOfField", "print", 2, false, false, "", {1, 3, 4, 5}},
         MatchCase{"StartOfFieldCurrentField", "print", 2, false, true, "Description", {1, 3, 5}},
+        // "Mouse broken" holds an s but does not start with one.
+        MatchCase{"AnyPartFindsTextInside", "s", 0, false, true, "Description", {2, 4}},
+        MatchCase{"StartOfFieldSkipsTextInside", "s", 2, false, true, "Description", {4}},
+        MatchCase{"StartOfFieldSkipsTextInsideAnyField", "pat", 2, false, false, "", {}},
+        MatchCase{"AnyPartFindsTextInsideAnyField", "pat", 0, false, false, "", {4}},
         MatchCase{"MatchCase", "Print", 0, true, false, "", {1, 4, 5}},
         MatchCase{"NumberAsDigits", "3", 1, false, false, "", {3}},
         // A field name no field has: only the first field is tested.

@@ -22,7 +22,7 @@ protected:
         openSession("admin");
         ui::DataControl::ShareDatabase(m_db);
     }
-    static void highlight(TableListing* listing, std::initializer_list<int> rows)
+    static void highlight(TableListing* listing, const std::vector<int>& rows)
     {
         ui::Grid* grid = listing->TDBGrid1();
         for (int row : rows)
@@ -136,14 +136,39 @@ TEST_F(DeleteRecordsTest, ARowGoesWithExactlyItsChildRows)
 
 TEST_F(DeleteRecordsTest, NoChangesNothingAndKeepsTheHighlighting)
 {
+    struct Case {
+        const char* name;
+        std::vector<int> highlighted;
+        const char* question;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"two highlighted rows", {0, 1}, "Deleting highlighted records from database.\n\nAre you sure?",
+         "Delete Highlighted Records"},
+        {"the current row alone", {},
+         "This operation will delete the selected record from the database.\n\nAre you sure?",
+         "Delete Current Record"},
+    };
     addOrder(1, 1);
     addOrder(2, 1);
-    TableListing* listing = openListing("Orders");
-    highlight(listing, {0, 1});
-    script.Answer(Answer::No);
-    listing->Toolbar()->PressButton(2);
-    EXPECT_EQ(count("Orders"), 2);
-    EXPECT_EQ(listing->TDBGrid1()->SelectedBookmarks().size(), 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script.Clear();
+        TableListing* listing = openListing("Orders");
+        highlight(listing, c.highlighted);
+        script.Answer(Answer::No);
+        listing->Toolbar()->PressButton(2);
+        ASSERT_EQ(script.Messages().size(), 1u);
+        EXPECT_EQ(script.Messages()[0].text, c.question);
+        EXPECT_EQ(script.Messages()[0].title, c.title);
+        EXPECT_EQ(script.Messages()[0].buttons, ui::Msg::Buttons::YesNo);
+        EXPECT_EQ(count("Orders"), 2);
+        EXPECT_EQ(lines("Order_Items", "OrderNo", 2), 1);
+        EXPECT_EQ(countShown(listing), "2");
+        EXPECT_EQ(currentKey(listing), "1");
+        EXPECT_EQ(listing->TDBGrid1()->SelectedBookmarks().size(), qsizetype(c.highlighted.size()));
+        listing->UnloadForm();
+    }
 }
 
 TEST_F(DeleteRecordsTest, ContractsAreRefusedWithoutTheAdministrationRight)

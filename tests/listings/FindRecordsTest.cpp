@@ -26,12 +26,17 @@ protected:
         listing = openListing("Contracts");
     }
     // The find dialog filled in and Find pressed; the hit boxes answered.
+    // `where` picks the line as the user reads it: 0 any part, 1 whole
+    // field, 2 start of field.
     void find(const QString& text, int where, bool matchCase, bool currentField = false, bool up = false)
     {
         script.Dialog("FindRecord", [=](QWidget* shown) {
             auto* dialog = static_cast<FindRecord*>(shown);
             dialog->findstring()->setText(text);
-            dialog->where()->setCurrentIndex(where);
+            const char* lines[] = {"Any part of field", "Match whole field", "Start of field"};
+            const int line = dialog->where()->findText(lines[where]);
+            ASSERT_GE(line, 0) << lines[where];
+            dialog->where()->setCurrentIndex(line);
             dialog->matchcase()->setChecked(matchCase);
             dialog->searchin(currentField ? 0 : 1)->setChecked(true);
             dialog->direction(up ? 0 : 1)->setChecked(true);
@@ -68,6 +73,9 @@ const FindCase kFinds[] = {
     {"whole field in any case", "ab", 1, false, "C3"},
     {"whole field with case", "AB", 1, true, "C3"},
     {"any part", "scanner", 0, false, "C2"},
+    // "ABC printer" holds an n; "Network AB" starts with one.
+    {"any part finds a text inside", "n", 0, false, "C1"},
+    {"start of field skips a text inside", "n", 2, false, "C4"},
 };
 
 TEST_F(FindRecordsTest, TheFirstHitPutsTheGridOnTheRowAndTheField)

@@ -338,6 +338,44 @@ TEST_F(FormEntryTest, ADuplicateCodeIsRefusedInTheSaveErrorBoxAndStaysOnTheForm)
     editor->Data1()->CancelUpdate();
 }
 
+TEST_F(FormEntryTest, ADeleteAsksRecountsAndTheLastOneGoneBeginsANewRecord)
+{
+    rows("INSERT INTO Departments (Department, DepartmentName) VALUES (?, ?)",
+         {{"FIN", "Finance"}, {"OPS", "Operations"}});
+    auto* editor = open<FormEntry>("Departments");
+    const EntryFormControls& c = editor->Controls();
+    editor->Data1()->MoveNext();
+    ASSERT_EQ(c.TextField[0]->text(), "OPS");
+
+    // No keeps the record.
+    script.Answer(ui::Msg::Answer::No);
+    editor->Toolbar()->PressButton(2);
+    ASSERT_EQ(script.Messages().size(), 1u);
+    EXPECT_EQ(script.Messages()[0].text,
+              "This operation will delete the selected record from the database.\n\nAre you sure?");
+    EXPECT_EQ(script.Messages()[0].title, "Delete Current Record");
+    EXPECT_EQ(script.Messages()[0].buttons, ui::Msg::Buttons::YesNo);
+    EXPECT_EQ(count("Departments"), 2);
+    EXPECT_EQ(shownCount(editor->Toolbar()), "2");
+    EXPECT_EQ(c.TextField[0]->text(), "OPS");
+
+    // Yes deletes it, and the count shows what is left.
+    script.Answer(ui::Msg::Answer::Yes);
+    editor->Toolbar()->PressButton(2);
+    EXPECT_EQ(scalar("SELECT Department FROM Departments"), "FIN");
+    EXPECT_EQ(count("Departments"), 1);
+    EXPECT_EQ(shownCount(editor->Toolbar()), "1");
+    EXPECT_EQ(c.TextField[0]->text(), "FIN");
+
+    // The last one gone, the form begins a new record.
+    script.Answer(ui::Msg::Answer::Yes);
+    editor->Toolbar()->PressButton(2);
+    EXPECT_EQ(count("Departments"), 0);
+    EXPECT_EQ(editor->Data1()->Recordset()->EditMode(), db::EditMode::Add);
+    EXPECT_EQ(c.TextField[0]->text(), "");
+    EXPECT_EQ(script.Messages().size(), 3u);
+}
+
 } // namespace
 
 namespace {

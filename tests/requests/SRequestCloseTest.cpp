@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using orvane::SRequest;
 
@@ -165,11 +166,48 @@ TEST_F(SRequestCloseTest, RefusedCopyReportsAndLeavesTheRequestOutstanding)
         EXPECT_FALSE(row.startsWith("Closed|")) << row.toStdString();
 }
 
+TEST_F(SRequestCloseTest, ASaveRefusedForARequiredFieldStopsTheClose)
+{
+    // Request 2 was stored before its type became required: the save that
+    // comes first in the close is refused, and the close goes no further.
+    openDb()->SetFieldRequired("Current_Requests", "RequestType", true);
+    ui::MessageScript script;
+    script.Answer(ui::Msg::Answer::Ok);
+    SRequest& w = openOn(2);
+
+    w.Closef()->click();
+
+    const auto shown = script.Messages();
+    ASSERT_EQ(shown.size(), 1u) << script.Report().toStdString();
+    EXPECT_EQ(shown[0].title, "Save Request");
+    EXPECT_TRUE(shown[0].text.startsWith("An error occurred while trying to save the current request details.\n\n"))
+        << shown[0].text.toStdString();
+    EXPECT_EQ(count("Current_Requests", 2), "1");
+    EXPECT_EQ(count("Completed_Requests", 2), "0");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Completed_Requests"), "0");
+    EXPECT_EQ(scalar("SELECT Resolution FROM Current_Requests WHERE RequestNo = 2"), "");
+    EXPECT_EQ(w.RequestNo()->text(), "2");
+    EXPECT_NE(w.Data1()->Caption(), "Request 2 has been successfully closed.");
+    for (const QString& row : audit(2))
+        EXPECT_FALSE(row.startsWith("Closed|")) << row.toStdString();
+    // The refused edit is dropped, so the window unloads without trying it again.
+    w.Data1()->CancelUpdate();
+    w.UndoChanges();
+}
+
 struct LinkedAnswer {
     const char* name;
+    int closing;            // the request closed in the window
     ui::Msg::Answer answer;
     const char* linkedLeft;
+    const char* shownAfter;
 };
+
+// The row's name in test listings.
+void PrintTo(const LinkedAnswer& row, std::ostream* os)
+{
+    *os << row.name;
+}
 
 class SRequestLinkedCloseTest : public SRequestCloseTest, public ::testing::WithParamInterface<LinkedAnswer> {};
 
@@ -181,26 +219,34 @@ TEST_P(SRequestLinkedCloseTest, LinkedRequestsCloseOnYesAndStayOnNo)
     execute("UPDATE Current_Requests SET LinkId = 'L1' WHERE RequestNo IN (1, 3, 4, 5)");
     ui::MessageScript script;
     script.Answer(c.answer);
-    SRequest& w = openOn(1);
+    SRequest& w = openOn(c.closing);
 
     w.Closef()->click();
 
+    // The others of the group are found below and above the one closed.
     const auto shown = script.Messages();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, "3 linked request(s) have been found.\n\nClose all linked requests?");
     EXPECT_EQ(shown[0].title, "Close Linked Requests");
     EXPECT_EQ(shown[0].buttons, ui::Msg::Buttons::YesNo);
-    EXPECT_EQ(count("Current_Requests", 1), "0");
+    EXPECT_EQ(count("Current_Requests", c.closing), "0");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Current_Requests WHERE LinkId = 'L1'"), c.linkedLeft);
     EXPECT_EQ(count("Current_Requests", 2), "1");
     if (c.answer == ui::Msg::Answer::Yes)
-        EXPECT_EQ(scalar("SELECT Resolution FROM Completed_Requests WHERE RequestNo = 5"), "cable replaced");
-    EXPECT_EQ(w.RequestNo()->text(), "2");
+        for (int n : {1, 3, 4, 5})
+            EXPECT_EQ(scalar("SELECT Resolution FROM Completed_Requests WHERE RequestNo = ?", {n}), "cable replaced")
+                << n;
+    else
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM Completed_Requests"), "1");
+    EXPECT_EQ(w.RequestNo()->text(), c.shownAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, SRequestLinkedCloseTest,
-                         ::testing::Values(LinkedAnswer{"Yes", ui::Msg::Answer::Yes, "0"},
-                                           LinkedAnswer{"No", ui::Msg::Answer::No, "3"}),
+                         ::testing::Values(LinkedAnswer{"Yes", 1, ui::Msg::Answer::Yes, "0", "2"},
+                                           LinkedAnswer{"No", 1, ui::Msg::Answer::No, "3", "2"},
+                                           LinkedAnswer{"YesFromTheMiddle", 4, ui::Msg::Answer::Yes, "0", "2"},
+                                           LinkedAnswer{"NoFromTheMiddle", 4, ui::Msg::Answer::No, "3", "5"},
+                                           LinkedAnswer{"YesFromTheHighest", 5, ui::Msg::Answer::Yes, "0", "2"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SRequestCloseTest, AddSolutionMakesASolutionRowAndIsUnticked)
