@@ -4,6 +4,7 @@
 #include "JetSql.h"
 #include "JetValue.h"
 #include "ParameterColumns.h"
+#include "Query.h"
 #include "ReadRestriction.h"
 #include "Recordset.h"
 #include "Schema.h"
@@ -523,23 +524,18 @@ int Database::ForEachRow(const QString& jetSql, const QVariantList& params,
                          const std::function<bool(const QVariantList& row)>& each)
 {
     m_impl->CheckOpen();
-    // A statement of its own, not one of the kept ones: each() may read
-    // and write through this connection, and a change of structure that
-    // empties the caches meanwhile cannot take it away.
-    Impl::Kept own = Impl::Make(m_impl->db, jetSql);
-    Statement& s = *own.statement;
-    if (!s.ReadOnly() || s.ColumnCount() == 0)
-        throw Error(err::Other + 65, QStringLiteral("Cannot open an action query."));
-    s.BindAll(params);
-    ResetGuard g(s);
-    const int columns = s.ColumnCount();
+    // A forward-only query with a statement of its own, not one of the kept
+    // ones: each() may read and write through this connection, and a change
+    // of structure that empties the caches meanwhile cannot take it away.
+    Query query(shared_from_this(), jetSql, params, Query::Values::AsStored);
+    const int columns = query.ColumnCount();
     QVariantList row;
     row.reserve(columns);
     int rows = 0;
-    while (s.Step()) {
+    while (query.Next()) {
         row.clear();
         for (int i = 0; i < columns; ++i)
-            row << s.Column(i);
+            row << query.Value(i);
         ++rows;
         if (!each(row))
             break;

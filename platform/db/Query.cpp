@@ -8,7 +8,7 @@
 
 namespace db {
 
-Query::Query(std::shared_ptr<Database> database, const QString& jetSql, const QVariantList& params)
+Query::Query(std::shared_ptr<Database> database, const QString& jetSql, const QVariantList& params, Values values)
     : m_database(std::move(database))
 {
     m_statement = std::make_unique<detail::Statement>(m_database->handle(), jet::TranslateStatement(jetSql));
@@ -20,7 +20,7 @@ Query::Query(std::shared_ptr<Database> database, const QString& jetSql, const QV
         bool typed = false;
         const QString table = m_statement->ColumnTable(i);
         const QString origin = m_statement->ColumnOrigin(i);
-        if (!table.isEmpty() && !origin.isEmpty()) {
+        if (values == Values::Typed && !table.isEmpty() && !origin.isEmpty()) {
             try {
                 if (const FieldDef* field = m_database->SharedDef(table)->field(origin)) {
                     type = field->type;

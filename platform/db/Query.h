@@ -20,14 +20,17 @@ class Statement;
 // holds one row, in the statement's own order, and costs what SQLite's
 // own step costs (a record set keeps a key set and pages it instead).
 // Values come as Recordset::Value gives them: by the column's type where
-// the column is a table's, else as stored.
+// the column is a table's, else as stored; or all as stored (AsStored, as
+// Database::ForEachRow hands them over).
 //
 // Holds the database alive and a read of it open until Next() gives
 // false or the query is destroyed; other processes may still write (WAL).
 // Throws db::Error as Database does. Not copyable; not thread-safe.
 class Query {
 public:
-    Query(std::shared_ptr<Database> database, const QString& jetSql, const QVariantList& params = {});
+    enum class Values { Typed, AsStored };
+    Query(std::shared_ptr<Database> database, const QString& jetSql, const QVariantList& params = {},
+          Values values = Values::Typed);
     ~Query();
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
