@@ -106,9 +106,9 @@ RecordWindow::RecordWindow(RecordWindowSetup setup, QWidget* parent) : ui::Form(
             [this](const QByteArray& bookmark, bool wasNew) {
                 if (!wasNew)
                     TakeSnapshot();
+                RecordStored(bookmark, wasNew);
                 if (wasNew)
                     m_drawnNumber = 0;   // the number is the record's now
-                RecordStored(bookmark, wasNew);
             });
     if (!m_setup.tips.empty())
         m_tips = new RecordToolTip(this);
@@ -296,7 +296,22 @@ void RecordWindow::OnValidate(int& action, bool& save)
             return;
         }
     }
+    if (!m_setup.addsRecords && action == ui::DataAction::AddNew) {
+        action = ui::DataAction::Cancel;
+        save = false;
+        return;
+    }
+    if (!MayChangeRecords()) {
+        // Nothing typed reaches the row, and the row is not deleted.
+        save = false;
+        if (action == ui::DataAction::Delete)
+            action = ui::DataAction::Cancel;
+        return;
+    }
     ValidateRecord(action, save);
+    // A new record dropped after its number was drawn gives the number back.
+    if (action != ui::DataAction::Cancel && !save && m_drawnNumber != 0 && IsAdding())
+        GiveBackDrawnNumber();
 }
 
 bool RecordWindow::TakeConcurrencyRefusal()
@@ -354,6 +369,10 @@ int RecordWindow::CheckRecordAsShown() const
 
 void RecordWindow::OnReposition()
 {
+    // The new record a number was drawn for is gone (undone, dropped, or
+    // lost to a refresh): the number goes back.
+    if (m_drawnNumber != 0 && !IsAdding())
+        GiveBackDrawnNumber();
     TakeSnapshot();
     if (!KeepCaptionOnReposition() && !m_setup.keepCaptionOnReposition)
         m_data1->SetCaption(QString());
@@ -411,16 +430,16 @@ void RecordWindow::ReportDataError(int number, const QString& text)
     m_reporting = false;
 }
 
-QString RecordWindow::KeyCriteria(const QString& key) const
+QString RecordWindow::KeyCriteria(const QString& key, const QString& op) const
 {
     const QString field = QLatin1Char('[') + m_setup.keyField + QLatin1Char(']');
     if (!m_setup.numericKey)
-        return field + QLatin1Char('=') + SqlTextLiteral(key);
+        return field + op + SqlTextLiteral(key);
     bool ok = false;
     const qlonglong number = key.trimmed().toLongLong(&ok);
     if (!ok)
         return QString();
-    return field + QLatin1Char('=') + QString::number(number);
+    return field + op + QString::number(number);
 }
 
 bool RecordWindow::GoToKey(const QString& key)
@@ -624,27 +643,63 @@ void RecordWindow::StandardKeyRule(int& action, bool& save)
     if (m_setup.counter.isEmpty()) {
         // The user types this window's keys: a record without one is not
         // stored.
-        m_keyRefusal = db::err::Other;
-        m_keyRefusalText = m_setup.keyRequiredText;
-        action = A::Cancel;
-        if (!m_saving)
-            ui::Msg::Show(this, m_setup.keyRequiredText, ui::Msg::Buttons::Ok, ui::Msg::Icon::Exclamation,
-                          m_setup.saveTitle);
+        RefuseStore(action, save, m_setup.keyRequiredText);
         return;
     }
-    const std::int32_t number = m_drawnNumber != 0 ? m_drawnNumber : GetNextNumber(m_setup.counter);
+    DrawRecordKey(action, save);
+}
+
+void RecordWindow::RefuseStore(int& action, bool& save, const QString& message)
+{
+    action = ui::DataAction::Cancel;
+    save = false;
+    m_refused = true;
+    m_refusalMessage = message;
+    if (!m_saving && !message.isEmpty())
+        ui::Msg::Show(this, message, ui::Msg::Buttons::Ok, ui::Msg::Icon::Exclamation, m_setup.saveTitle);
+}
+
+bool RecordWindow::DrawRecordKey(int& action, bool& save)
+{
+    // One number per record: a store that failed keeps the number it drew
+    // for the next attempt.
+    const std::int32_t number = m_drawnNumber != 0 ? m_drawnNumber : DrawNumber();
     if (number == 0) {
         // A counter that cannot serve gives no number: the record is not
         // stored under a made-up key.
-        m_keyRefusal = db::err::Other;
-        m_keyRefusalText = QStringLiteral("No number could be drawn from the counter ") + m_setup.counter
-                           + QLatin1Char('.');
-        action = A::Cancel;
-        if (!m_saving)
-            ui::Msg::Show(this, SaveFailedText(m_keyRefusal, m_keyRefusalText), ui::Msg::Buttons::Ok,
-                          ui::Msg::Icon::Exclamation, m_setup.saveTitle);
-        return;
+        RefuseStore(action, save, SaveFailedText(db::err::Other, NoNumberText(m_setup.counter)));
+        return false;
     }
+    WriteDrawnKey(number);
+    return true;
+}
+
+std::int32_t RecordWindow::DrawNumber()
+{
+    auto database = m_data1->Database();
+    // A counter behind the table would hand out numbers that are taken;
+    // those are passed over (a bounded number of times).
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const std::int32_t number = GetNextNumber(m_setup.counter);
+        if (number == 0 || !m_setup.takenNumbersPassedOver || !database)
+            return number;
+        const QString key = m_setup.keyFormat.isEmpty() ? QString::number(number)
+                                                        : db::jet::Format(QVariant(number), m_setup.keyFormat);
+        try {
+            auto taken = database->OpenRecordset(
+                QStringLiteral("SELECT %2 FROM %1 WHERE %2 = ?").arg(JetName(m_setup.table), JetName(m_setup.keyField)),
+                db::RecordsetType::Snapshot, {m_setup.numericKey ? QVariant(number) : QVariant(key)});
+            if (taken->AtEOF())
+                return number;
+        } catch (const db::Error&) {
+            return number;
+        }
+    }
+    return 0;
+}
+
+void RecordWindow::WriteDrawnKey(std::int32_t number)
+{
     m_drawnNumber = number;
     const QString key = m_setup.keyFormat.isEmpty() ? QString::number(number)
                                                     : db::jet::Format(QVariant(number), m_setup.keyFormat);
@@ -659,8 +714,15 @@ void RecordWindow::StandardKeyRule(int& action, bool& save)
     } catch (const db::Error&) {
     }
     // The key box shows (and writes) the same key.
-    if (!m_setup.keyBox.isEmpty())
+    if (!m_setup.keyBox.isEmpty() && m_setup.drawnKeyShownAtOnce)
         SetBoxText(m_setup.keyBox, key);
+}
+
+void RecordWindow::GiveBackDrawnNumber()
+{
+    if (!m_setup.returnCounter.isEmpty())
+        ReturnNumber(m_setup.returnCounter, m_drawnNumber);
+    m_drawnNumber = 0;
 }
 
 QString RecordWindow::SaveFailedText(int number, const QString& text) const
@@ -676,67 +738,128 @@ void RecordWindow::AddNewRecord()
         NewRecordStarted();
 }
 
+void RecordWindow::WriteRecord(bool adding)
+{
+    // A stored record whose key was changed on screen takes the rows that
+    // follow its key along, in the same transaction.
+    const QString stored = adding ? QString() : CurrentKey();
+    const QString renamed = m_setup.keyBox.isEmpty() ? stored : BoxText(m_setup.keyBox);
+    bool follow = false;
+    for (const RecordChildRows& child : m_setup.childRows)
+        follow = follow || child.followsRename;
+    auto database = m_data1->Connection();
+    // Another user's change is reported before any transaction begins (the
+    // validate step tells it with a message).
+    if (!follow || stored.isEmpty() || renamed == stored || !database || CheckRecordAsShown() != 0) {
+        m_data1->Update();
+        return;
+    }
+    db::Transaction trans(*database);
+    m_data1->Update();
+    if (m_refused || m_concurrencyRefused)
+        return;   // nothing was stored: the transaction is rolled back
+    for (const RecordChildRows& child : m_setup.childRows)
+        if (child.followsRename)
+            database->Execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?")
+                                  .arg(JetName(child.table), JetName(child.keyColumn)),
+                              {renamed, stored});
+    trans.Commit();
+}
+
 bool RecordWindow::SaveRecord()
 {
+    if (!MayChangeRecords()) {
+        // Reached only by a direct call: the screen goes back to the row.
+        try {
+            m_data1->CancelUpdate();
+        } catch (const db::Error&) {
+        }
+        SaveFinished(false);
+        return false;
+    }
     ui::WaitCursor wait;
     const bool keyWasEmpty = KeyBoxEmpty();
     const bool adding = IsAdding();
     m_savedKey = m_setup.keyBox.isEmpty() ? CurrentKey() : BoxText(m_setup.keyBox).trimmed();
-    m_keyRefusal = 0;
-    m_keyRefusalText.clear();
+    m_refused = false;
+    m_refusalMessage.clear();
     m_saving = true;
     std::optional<db::Error> failure;
     try {
         db::Recordset* rs = m_data1->Recordset();
         if (!rs || !rs->IsOpen() || (!adding && (rs->AtBOF() || rs->AtEOF())))
             throw db::Error(db::err::NoCurrentRecord, QStringLiteral("No current record."));
-        m_data1->Update();
-        if (m_keyRefusal)
-            failure = db::Error(m_keyRefusal, m_keyRefusalText);
+        WriteRecord(adding);
     } catch (const db::Error& error) {
         failure = error;
     }
     m_saving = false;
-    if (TakeConcurrencyRefusal())
-        return false;   // reported, the list refreshed
+    if (TakeConcurrencyRefusal() || (m_refused && !failure)) {
+        // Another user's change has been reported and the list refreshed,
+        // or the validate step refused the store: said once, the record
+        // stays as it is on screen.
+        if (m_refused && !m_refusalMessage.isEmpty())
+            ui::Msg::Show(this, m_refusalMessage, ui::Msg::Buttons::Ok, ui::Msg::Icon::Exclamation, m_setup.saveTitle);
+        SaveFinished(false);
+        return false;
+    }
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The counter was behind the table after all (another desk stored the
+    // number meanwhile): the following numbers are taken until one is free
+    // or the counter has none to give.
+    while (failure && failure->number() == db::err::DuplicateKey && m_setup.takenNumbersPassedOver && adding
+           && IsAdding() && m_drawnNumber != 0) {
+        const std::int32_t next = GetNextNumber(m_setup.counter);
+        if (next == 0)
+            break;
+        try {
+            WriteDrawnKey(next);
+            m_data1->UpdateRecord();
+            failure.reset();
+        } catch (const db::Error& error) {
+            failure = error;
+        }
+    }
     if (!failure && adding && IsAdding())
         failure = db::Error(db::err::Other, QStringLiteral("The record was not stored."));
     if (failure) {
         if (m_drawnNumber != 0) {
             // The number goes back; the record keeps its edits and gets a
             // fresh one at its next write.
-            if (!m_setup.returnCounter.isEmpty())
-                ReturnNumber(m_setup.returnCounter, m_drawnNumber);
-            m_drawnNumber = 0;
+            GiveBackDrawnNumber();
             try {
                 if (db::Recordset* rs = m_data1->Recordset(); rs && rs->EditMode() == db::EditMode::Add)
                     rs->SetValue(m_setup.keyField, QVariant());
             } catch (const db::Error&) {
             }
-            if (!m_setup.keyBox.isEmpty() && keyWasEmpty)
+            if (!m_setup.keyBox.isEmpty() && keyWasEmpty && m_setup.drawnKeyShownAtOnce)
                 SetBoxText(m_setup.keyBox, QString());
         }
-        if (failure->number() == db::err::RecordDeleted || failure->number() == db::err::ChangedByAnotherUser)
+        if (IsConcurrencyError(failure->number()))
             ReportDataError(failure->number(), failure->text());
-        else if (failure->number() != m_keyRefusal || m_keyRefusalText != m_setup.keyRequiredText)
+        else
             ui::Msg::Show(this, SaveFailedText(failure->number(), failure->text()), ui::Msg::Buttons::Ok,
                           ui::Msg::Icon::Exclamation, m_setup.saveTitle);
-        else
-            ui::Msg::Show(this, m_setup.keyRequiredText, ui::Msg::Buttons::Ok, ui::Msg::Icon::Exclamation,
-                          m_setup.saveTitle);
+        SaveFinished(false);
         return false;
     }
     m_drawnNumber = 0;
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     try {
         if (keyWasEmpty || adding) {
             // Others' new records come in; this one is found again.
             m_data1->Refresh();
+        }
+        if (m_setup.findAtOrAfterEverySave) {
+            const QString criteria = KeyCriteria(m_savedKey, QStringLiteral(">="));
+            if (!criteria.isEmpty())
+                m_data1->FindFirst(criteria);
+        } else if (keyWasEmpty || adding) {
             GoToKey(m_savedKey);
         }
         m_data1->SetCaption(m_setup.noun + QLatin1Char(' ') + m_savedKey + QStringLiteral(" saved."));
     } catch (const db::Error&) {
     }
+    SaveFinished(true);
     return true;
 }
 
@@ -797,11 +920,11 @@ void RecordWindow::DeleteRecord()
     }
     m_data1->Refresh();
     // The record that followed it in key order, else the last one.
-    const QString field = JetName(m_setup.keyField);
     if (db::Recordset* rs = m_data1->Recordset(); rs && rs->IsOpen() && !(rs->AtBOF() && rs->AtEOF())) {
-        m_data1->FindFirst(field + QStringLiteral(">=")
-                           + (m_setup.numericKey ? QString::number(key.toLongLong()) : SqlTextLiteral(key)));
-        if (m_data1->NoMatch())
+        const QString criteria = KeyCriteria(key, QStringLiteral(">="));
+        if (!criteria.isEmpty())
+            m_data1->FindFirst(criteria);
+        if (criteria.isEmpty() || m_data1->NoMatch())
             m_data1->MoveLast();
     }
     m_data1->SetCaption(m_setup.noun + QLatin1Char(' ') + key + QStringLiteral(" deleted."));

@@ -44,12 +44,15 @@ struct RecordTipSpec {
 
 // Rows of another table that belong to a record and go with it (Delete),
 // or that only name it and are let go (Clear: their key column emptied,
-// as the items of a deleted contract).
+// as the items of a deleted contract). With followsRename a save that
+// changes the record's key moves the rows to the new key in the same
+// transaction (a template's activities).
 struct RecordChildRows {
     enum class Action { Delete, Clear };
     QString table;
     QString keyColumn;
     Action action = Action::Delete;
+    bool followsRename = false;
 };
 
 // A box of the window that FillUserDetails fills from the user's row.
@@ -109,8 +112,16 @@ struct RecordWindowSetup {
     // How the drawn number is written: "000000" gives 000042; empty: the
     // number itself (numeric keys).
     QString keyFormat;
-    // The counter a failed save gives a drawn number back to (empty: none).
+    // The counter a failed save gives a drawn number back to (empty: none);
+    // a new record dropped after its number was drawn gives it back too.
     QString returnCounter;
+    // A counter behind the table: numbers already in the table are passed
+    // over when one is drawn, and a store that still meets a duplicate key
+    // takes the counter's following numbers (the request windows).
+    bool takenNumbersPassedOver = false;
+    // The key box shows a drawn key at once; else only once the record is
+    // stored (the request number label: a request is new while it is empty).
+    bool drawnKeyShownAtOnce = true;
     // ShowAll(): the statement; empty: the whole table. With
     // showAllLoginFilter the user-support login keeps only its rows (the
     // value bound, the column checked against the table).
@@ -138,6 +149,13 @@ struct RecordWindowSetup {
     QString deleteTitle;        // "Delete Item"
     // Shown when a window without a counter is saved with an empty key.
     QString keyRequiredText;
+    // After every save the window goes to the first record whose key is at
+    // least the saved one (the request windows); else it finds the saved
+    // key again only after storing a new or keyless record.
+    bool findAtOrAfterEverySave = false;
+    // The window has no adding state: a new record is never begun (the
+    // completed requests).
+    bool addsRecords = true;
     // Deleted (or let go) with the record, in this order, in the same
     // transaction (the key bound as a text or a number as the key is).
     std::vector<RecordChildRows> childRows;
@@ -179,7 +197,10 @@ struct RecordWindowSetup {
 // change or delete of the current record (message, refresh).
 //
 // A window builds its controls in its constructor, bound to Data1(), adds
-// its grids with KeepGridLayout() and overrides the hooks it needs.
+// its grids with KeepGridLayout() and overrides the hooks it needs. A
+// window with a validate rule of its own (the request window's decision
+// table) overrides ValidateRecord() and uses DrawRecordKey() and
+// RefuseStore(); the save, its failures and the numbers stay the frame's.
 //
 // The standard record windows (items, contracts, licences, orders,
 // requisitions) take their whole setup from StandardRecordWindow(name)
@@ -190,7 +211,11 @@ struct RecordWindowSetup {
 //  - the key rule on the validate event (StandardKeyRule): a counter number
 //    only at the first write of a new record, in the key format; none while
 //    loading or unloading, none for a move to the first record, a close or
-//    an unload; a failed save gives it back;
+//    an unload; a failed save gives it back, and so does a new record
+//    dropped after its number was drawn;
+//  - the save (SaveRecord): the validate step's refusals said once, the
+//    duplicate-key retry where taken numbers are passed over, the record
+//    found again, the saved caption; the rows that follow a renamed key;
 //  - the toolbar: 0 AddNewRecord, 1 SaveRecord, 2 SearchRecords,
 //    3 FilterRecordList, 4 PrintRecord, 5 SendRecordMessage, 6 UndoChanges,
 //    7 DeleteRecord, 8 RefreshRecordList (override PrintRecord and
@@ -223,11 +248,11 @@ public:
     virtual QString OpenerKey() const { return m_openerKey; }
     virtual void SetOpenerKey(const QString& key) { m_openerKey = key; }
 
-    // Jet criteria that find the record whose key equals key, the key taken
-    // as a value (a number for numeric keys, a quoted text otherwise); empty
-    // when no record can have that key (a numeric key that is no whole
-    // number).
-    QString KeyCriteria(const QString& key) const;
+    // Jet criteria that find the record whose key equals key (or compares
+    // to it by op: ">=" finds it or the one after it), the key taken as a
+    // value (a number for numeric keys, a quoted text otherwise); empty when
+    // no record can have that key (a numeric key that is no whole number).
+    QString KeyCriteria(const QString& key, const QString& op = QStringLiteral("=")) const;
     // Finds the first record with that key; false when none matched (the
     // window stays where it was) or the key can match nothing.
     bool GoToKey(const QString& key);
@@ -269,8 +294,10 @@ public:
     // The add-new member (AddNewItem...): a new record; the key stays empty
     // until the key rule or the user fills it. Then NewRecordStarted().
     virtual void AddNewRecord();
-    // The save (SaveItem...): true when the record was stored; a failure is
-    // said in the window's words and a drawn number given back.
+    // The save (SaveItem, SaveRequest, SaveTemplate...): true when the
+    // record was stored; a failure is said in the window's words and a
+    // drawn number given back; a refusal of the validate step is said once.
+    // Then SaveFinished().
     virtual bool SaveRecord();
     // The delete (DeleteItem...): an unsaved new record is only dropped (no
     // number drawn, nothing stored); a stored one is saved first, confirmed,
@@ -303,6 +330,14 @@ public:
     bool KeyBoxEmpty() const;
     // The key the last save or key rule worked on ("000042", "7").
     QString SavedKey() const { return m_savedKey; }
+    // The number drawn for the new record being written (0: none); still
+    // set while RecordStored() runs for it.
+    std::int32_t DrawnNumber() const { return m_drawnNumber; }
+    // Whether the user may change this window's records (default: yes).
+    // Without the right nothing typed reaches the row, whatever the action:
+    // the validate step drops the changes and refuses a delete, and the
+    // save stores nothing.
+    virtual bool MayChangeRecords() const { return true; }
 
     // The statement and values of ShowAll().
     QString ShowAllStatement(QVariantList* values) const;
@@ -338,8 +373,12 @@ protected:
     // The key rule: the validate event of Data1 (default: StandardKeyRule
     // for windows with a key box or a counter, else nothing).
     virtual void ValidateRecord(int& action, bool& save);
-    // A record was stored through Data1 (wasNew for an added one).
+    // A record was stored through Data1 (wasNew for an added one; its drawn
+    // number is DrawnNumber()).
     virtual void RecordStored(const QByteArray& bookmark, bool wasNew) {}
+    // The end of every SaveRecord(): stored, or not (failed, refused, or
+    // another user's change reported).
+    virtual void SaveFinished(bool stored) {}
     // A toolbar button went down; the frame releases it afterwards.
     // Default: the standard mapping of the class comment.
     virtual void ToolbarAction(int index);
@@ -356,6 +395,18 @@ protected:
     // at query-unload, each in its settings section.
     void KeepGridLayout(ui::Grid* grid, const QString& section);
 
+    // For validate hooks of their own. Draws the new record's key (the
+    // number kept from a failed store, else the counter's next one) and
+    // writes it into field 0; a counter that cannot serve refuses the
+    // store. True with the key written.
+    bool DrawRecordKey(int& action, bool& save);
+    // The validate step refuses to store the record: the operation stops
+    // and the record stays as it is on screen. message is said at once, or
+    // by the save that is running; empty: the step has said why already.
+    void RefuseStore(int& action, bool& save, const QString& message);
+    // The message of a failed save in the window's words.
+    QString SaveFailedText(int number, const QString& text) const;
+
     void Load() override;
     void FirstActivate() override;
     void QueryUnload(bool& cancel, ui::UnloadMode mode) override;
@@ -371,7 +422,10 @@ private:
 
     void TakeSnapshot();
     void InstallStandardControls();
-    QString SaveFailedText(int number, const QString& text) const;
+    std::int32_t DrawNumber();
+    void WriteDrawnKey(std::int32_t number);
+    void GiveBackDrawnNumber();
+    void WriteRecord(bool adding);
 
     RecordWindowSetup m_setup;
     // The current record's key and values as they were shown.
@@ -390,9 +444,10 @@ private:
     RecordToolTip* m_tips = nullptr;
     QString m_savedKey;
     std::int32_t m_drawnNumber = 0;
-    // A refusal of the key rule (no number, no typed key) for the save.
-    int m_keyRefusal = 0;
-    QString m_keyRefusalText;
+    // A refusal of the validate step (no number, no typed key, a window's
+    // own rule) and what the save is to say of it.
+    bool m_refused = false;
+    QString m_refusalMessage;
     bool m_saving = false;
 };
 

@@ -3,9 +3,7 @@
 #include "common/Binding.h"
 #include "common/FilterSql.h"
 #include "common/GridLayout.h"
-#include "common/DeskSettings.h"
 #include "common/RecordToolTip.h"
-#include "common/SendForm.h"
 #include "common/Session.h"
 #include "db/Database.h"
 #include "db/DbError.h"
@@ -34,7 +32,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QLineEdit>
@@ -65,10 +62,18 @@ RecordWindowSetup TemplateWindowSetup()
     };
     setup.toolbarOrder = {0, 1, 6, 7, -1, 2, 3, -1, 4, 5};
     setup.clearedFilterIsPale = false;
+    // A template is found and applied by its name: the user types it, and
+    // one without a name is never stored.
+    setup.keyBox = QStringLiteral("TemplateName");
+    setup.keyRequiredText = Template::NameRequiredText();
     setup.noun = QStringLiteral("Template");
+    setup.saveFailedNoun = QStringLiteral("template");
+    setup.saveTitle = QStringLiteral("Save Template");
     setup.deleteNoun = QStringLiteral("template");
     setup.deleteTitle = QStringLiteral("Delete Template");
-    setup.childRows = {{QStringLiteral("Templates_Activity"), QStringLiteral("TemplateName")}};
+    // The activities go with a deleted template and follow a renamed one.
+    setup.childRows = {{QStringLiteral("Templates_Activity"), QStringLiteral("TemplateName"),
+                        RecordChildRows::Action::Delete, true}};
     return setup;
 }
 
@@ -240,12 +245,6 @@ void Template::BuildControls()
     root->addWidget(Data1());
 }
 
-QString Template::SaveFailedText(int number, const QString& text)
-{
-    return QStringLiteral("An error occurred while trying to save the current template.\n\n") + text
-           + QStringLiteral(" (") + QString::number(number) + QStringLiteral(").");
-}
-
 QString Template::NameRequiredText()
 {
     return QStringLiteral("Unable to save template.\n\nYou must first enter a name for the current template.");
@@ -308,106 +307,15 @@ void Template::LoadActivities()
     }
 }
 
-void Template::ValidateRecord(int& action, bool& save)
+void Template::SaveFinished(bool stored)
 {
-    namespace A = ui::DataAction;
-    const bool empty = m_templateName->text().trimmed().isEmpty();
-    if (action == A::Find && empty) {
-        save = false;
-        return;
-    }
-    if (action == A::AddNew) {
-        save = false;
-        return;
-    }
-    // Closing drops a template without a name also once the window has
-    // begun to unload (its activation flag is cleared by then).
-    if (empty && (action == A::Close || action == A::Unload)) {
-        save = false;
-        return;
-    }
-    if (!WindowActivated())
-        return;
-    if (empty && action == A::MoveFirst) {
-        save = false;
-        return;
-    }
-    // A template is found and applied by its name: one without a name is
-    // never stored.
-    if (empty && save && action != A::Cancel) {
-        m_nameRefused = true;
-        ui::Msg::Show(this, NameRequiredText(), ui::Msg::Buttons::Ok, ui::Msg::Icon::Exclamation,
-                      QStringLiteral("Save Template"));
-        action = A::Cancel;
-    }
+    if (stored)
+        LoadActivities();
 }
 
-bool Template::SaveTemplate()
+void Template::NewRecordStarted()
 {
-    const bool adding = IsAdding();
-    const QString stored = StoredName();
-    m_lastSavedName = m_templateName->text();
-    m_nameRefused = false;
-    std::optional<db::Error> failure;
-    try {
-        auto database = Data1()->Connection();
-        if (!adding && !stored.isEmpty() && stored != m_lastSavedName && database) {
-            // The activities follow the new name, in the same transaction.
-            db::Transaction trans(*database);
-            Data1()->Update();
-            if (!m_nameRefused && !TakeConcurrencyRefusal()) {
-                requests::MoveTemplateActivities(*database, stored, m_lastSavedName);
-                trans.Commit();
-            } else {
-                return false;
-            }
-        } else {
-            Data1()->Update();
-        }
-    } catch (const db::Error& error) {
-        failure = error;
-    }
-    if (m_nameRefused || TakeConcurrencyRefusal())
-        return false;
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (failure) {
-        if (failure->number() == db::err::RecordDeleted || failure->number() == db::err::ChangedByAnotherUser) {
-            ReportDataError(failure->number(), failure->text());
-        } else {
-            ui::Msg::Show(this, SaveFailedText(failure->number(), failure->text()), ui::Msg::Buttons::Ok,
-                          ui::Msg::Icon::Exclamation, QStringLiteral("Save Template"));
-        }
-        return false;
-    }
-    try {
-        if (adding) {
-            Data1()->Refresh();
-            Data1()->FindFirst(KeyCriteria(m_lastSavedName));
-        }
-        Data1()->SetCaption(QStringLiteral("Template ") + m_lastSavedName + QStringLiteral(" saved."));
-    } catch (const db::Error&) {
-    }
-    LoadActivities();
-    return true;
-}
-
-void Template::AddNewTemplate()
-{
-    Data1()->AddNew();
-    if (IsAdding())
-        m_entryDate->setText(db::jet::Format(QDate::currentDate(), QStringLiteral("Short Date")));
-}
-
-void Template::DeleteTemplate()
-{
-    // The frame's delete: the row and its activities together, then the
-    // template that followed it.
-    DeleteRecord();
-}
-
-bool Template::SaveRecord()
-{
-    return SaveTemplate();
+    m_entryDate->setText(db::jet::Format(QDate::currentDate(), QStringLiteral("Short Date")));
 }
 
 bool Template::HasStoredName()
@@ -461,15 +369,7 @@ void Template::ActivityAction(int index)
 
 void Template::SendTemplateMessage()
 {
-    QPointer<SendForm> form = new SendForm(window());
-    form->setWindowFlag(Qt::Window);
-    form->LoadForm();
-    form->SubjectText()->setText(QStringLiteral("Template: ") + m_templateName->text());
-    form->ChooseDeliveryOption(0);
-    if (deskSettings().ApplicationPreview != 0)
-        form->ShowModal();
-    else
-        form->SendCurrentMessage();
+    SendRecordAsMessage(QStringLiteral("Template: ") + m_templateName->text(), QString());
 }
 
 void Template::PrintTemplate()
@@ -503,21 +403,6 @@ void Template::PrintTemplate()
     QString error;
     if (!print::sendToPrinter(doc, ui::CommonDialog::DefaultPrinter(), &error))
         ui::Msg::Warn(this, QStringLiteral("Unable to print the template.\n\n") + error, QStringLiteral("Print"));
-}
-
-void Template::ToolbarAction(int index)
-{
-    switch (index) {
-    case 0: AddNewTemplate(); break;
-    case 1: SaveTemplate(); break;
-    case 2: SearchRecords(); break;
-    case 3: FilterRecordList(); break;
-    case 4: PrintTemplate(); break;
-    case 5: SendTemplateMessage(); break;
-    case 6: UndoChanges(); break;
-    case 7: DeleteTemplate(); break;
-    default: break;
-    }
 }
 
 Template* OpenTemplateWindow()

@@ -35,10 +35,13 @@ public:
     ~Template() override;
 
     void ShowAllTemplates();
-    void AddNewTemplate();
-    bool SaveTemplate();
-    void DeleteTemplate();
-    bool SaveRecord() override;
+    // The frame's add, save and delete (toolbar 0, 1, 7): a template is
+    // stored under the name typed; its activities go with it and follow a
+    // new name.
+    void AddNewTemplate() { AddNewRecord(); }
+    bool SaveTemplate() { return SaveRecord(); }
+    void DeleteTemplate() { DeleteRecord(); }
+    // Toolbar button 5.
     void SendTemplateMessage();
     // Toolbar button 4: the stored template's profile, straight to the
     // current printer.
@@ -68,25 +71,22 @@ public:
     ui::DataControl* Data2() const { return m_data2; }
     QPushButton* ActivityButton(int index) const { return m_activityButton.at(size_t(index)); }
 
-    // The texts of the window's messages (kept for the tests).
-    static QString SaveFailedText(int number, const QString& text);
+    // The message of a save without a name.
     static QString NameRequiredText();
 
 protected:
     void ShowAllRecords() override;
     void FirstActivation() override;
     void RecordShown() override;
-    void ValidateRecord(int& action, bool& save) override;
-    void ToolbarAction(int index) override;
+    void NewRecordStarted() override;
+    void SaveFinished(bool stored) override;
+    void PrintRecord() override { PrintTemplate(); }
+    void SendRecordMessage() override { SendTemplateMessage(); }
 
 private:
     void BuildControls();
     // True when the activities can be reached: the template is stored.
     bool HasStoredName();
-
-    QString m_lastSavedName;
-    // A validate step refused the store without a name (already told).
-    bool m_nameRefused = false;
 
     ui::BoundText* m_templateName = nullptr;
     ui::BoundText* m_entryDate = nullptr;

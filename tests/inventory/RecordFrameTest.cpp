@@ -4,6 +4,7 @@
 #include "common/RecordWindow.h"
 #include "common/RecordWindowKinds.h"
 #include "common/RecordToolTip.h"
+#include "db/DbError.h"
 #include "desk/listings/RecordWindows.h"
 #include "desk/shell/RecordWindowOpeners.h"
 #include "desk/shell/WindowOpeners.h"
@@ -108,6 +109,17 @@ TEST_F(RecordFrameTest, TheKeyRuleDrawsANumberOnlyWhenANewItemIsFirstWritten)
         {"move first with a typed key", "K1", [](FrameWindow& w) { w.Data1()->MoveFirst(); }, "K1", "41"},
         {"add another", "", [](FrameWindow& w) { w.AddNewRecord(); }, "<none>", "41"},
         {"close", "", [](FrameWindow& w) { w.UnloadForm(); }, "<none>", "41"},
+        // The write on moving on fails (too long for the column) after 42
+        // was drawn; undone, the record is dropped and 42 goes back.
+        {"a failed write on moving on, then undo", "",
+         [](FrameWindow& w) {
+             w.box("Description")->setMaxLength(200);
+             w.box("Description")->setText(QString(60, QLatin1Char('x')));
+             EXPECT_THROW(w.Data1()->MoveNext(), db::Error);
+             EXPECT_TRUE(w.IsAdding());
+             w.UndoChanges();
+         },
+         "<none>", "41"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
