@@ -1,12 +1,34 @@
 #include "MdiForm.h"
 
+#include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
 namespace ui {
+
+namespace {
+
+// The child's own focus widget when it has one, else the first widget of its
+// focus chain that takes the focus, else the sub-window itself.
+void FocusInto(QMdiSubWindow& sub)
+{
+    QWidget* child = sub.widget();
+    QWidget* target = child ? child->focusWidget() : nullptr;
+    if (!target && child) {
+        for (QWidget* w = child->nextInFocusChain(); w && w != child; w = w->nextInFocusChain())
+            if (child->isAncestorOf(w) && w->isVisibleTo(child) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                target = w;
+                break;
+            }
+    }
+    (target ? target : static_cast<QWidget*>(&sub))->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace
 
 MdiForm::MdiForm(QWidget* parent) : Form(parent)
 {
@@ -21,7 +43,22 @@ MdiForm::MdiForm(QWidget* parent) : Form(parent)
     layout->addLayout(m_topLayout);
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setObjectName(QStringLiteral("MdiArea"));
+    // A window brought forward keeps its own state: over a maximised one a
+    // window of fixed size would otherwise be "maximised" at its own size,
+    // with the other one restored out of sight behind it.
+    m_mdiArea->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     layout->addWidget(m_mdiArea, 1);
+
+    // Ctrl+F4 closes the active child as its close button does.
+    auto* closeChild = new QAction(this);
+    closeChild->setObjectName(QStringLiteral("CloseChild"));
+    closeChild->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+    closeChild->setShortcutContext(Qt::WindowShortcut);
+    connect(closeChild, &QAction::triggered, this, [this] {
+        if (QMdiSubWindow* active = m_mdiArea->activeSubWindow())
+            active->close();
+    });
+    addAction(closeChild);
 
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* sub) {
         if (!sub)
@@ -44,6 +81,15 @@ QMdiSubWindow* MdiForm::ShowChild(Form* child)
     if (!sub || sub->mdiArea() != m_mdiArea) {
         sub = m_mdiArea->addSubWindow(child);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        // Each sub-window's own menu binds Ctrl+F4 for the whole frame: with
+        // two windows open the key is ambiguous and closes none. The
+        // frame's own action closes the active one.
+        if (QMenu* menu = sub->systemMenu())
+            for (QAction* action : menu->actions()) {
+                QList<QKeySequence> keys = action->shortcuts();
+                if (keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_F4)) > 0)
+                    action->setShortcuts(keys);
+            }
         child->SetDeleteOnUnload(true);
         added = true;
     }
@@ -64,6 +110,11 @@ QMdiSubWindow* MdiForm::ShowChild(Form* child)
         child->NotifyActivated();   // already active: no activation signal comes
     else
         m_mdiArea->setActiveSubWindow(sub);
+    // The focus goes into the window now, also while a message box still
+    // holds the activation: when the frame is active again it gives the
+    // focus back to this window, not to the one that asked the question.
+    if (!sub->isAncestorOf(focusWidget()))
+        FocusInto(*sub);
     return sub;
 }
 

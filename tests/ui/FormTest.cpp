@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QAction>
 #include <QPushButton>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -276,6 +278,80 @@ TEST_F(FormTest, ChildrenOfTheirOwnSizeOpenWholeInsideTheFrame)
         EXPECT_EQ(child->size(), QSize(450, 300));
         EXPECT_TRUE(area.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width() << "x"
                                            << placed.height() << " in " << area.width() << "x" << area.height();
+    }
+}
+
+// A child of one fixed size, as the record windows are, with a box to type in.
+LoggingForm* FixedChild(QStringList* log, const char* name, QSize size = {450, 300})
+{
+    auto* child = new LoggingForm(log, name);
+    auto* layout = new QVBoxLayout(child);
+    layout->addWidget(new QLineEdit(child));
+    child->setFixedSize(size);
+    return child;
+}
+
+// Over a maximised child a new one opens at its own size, in front, and the
+// maximised one stays in sight behind it; neither takes the other's state.
+TEST_F(FormTest, AWindowOpenedOverAMaximisedOneOpensInFrontAndLeavesItInSight)
+{
+    ui::MdiForm frame;
+    frame.LoadForm();
+    frame.resize(1000, 650);
+    frame.show();
+    auto* listing = new LoggingForm(&log, "Listing");
+    (new QVBoxLayout(listing))->addWidget(new QLineEdit(listing));
+    listing->resize(450, 300);
+    frame.ShowChild(listing)->showMaximized();
+    auto* request = FixedChild(&log, "Request");
+    QMdiSubWindow* sub = frame.ShowChild(request);
+    QApplication::processEvents();
+
+    EXPECT_EQ(frame.MdiArea()->activeSubWindow(), sub);
+    EXPECT_FALSE(sub->isMaximized());
+    EXPECT_EQ(request->size(), QSize(450, 300));
+    auto* behind = listing->parentWidget();
+    EXPECT_TRUE(behind->isVisible());
+    EXPECT_TRUE(behind->isMaximized());
+    EXPECT_EQ(behind->geometry(), frame.MdiArea()->viewport()->rect());
+}
+
+// Ctrl+F4 closes the active child as its close button does, whatever the
+// desktop's keys give the sub-windows' own menus (under X11 their close is
+// Ctrl+W, not Ctrl+F4); the child's unload question may keep it open.
+TEST_F(FormTest, CtrlF4ClosesTheActiveChildUnlessItRefuses)
+{
+    // The sub-windows' menus as an X11 desktop binds them.
+    const auto x11Keys = [](QMdiSubWindow* sub) {
+        for (QAction* action : sub->systemMenu()->actions())
+            if (action->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F4)))
+                action->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W)});
+    };
+    for (const bool refuse : {false, true}) {
+        SCOPED_TRACE(refuse ? "refused" : "closed");
+        ui::MdiForm frame;
+        frame.LoadForm();
+        frame.resize(1000, 650);
+        frame.show();
+        QApplication::setActiveWindow(&frame);
+        auto* other = FixedChild(&log, "Other");
+        x11Keys(frame.ShowChild(other));
+        auto* child = FixedChild(&log, "Child");
+        child->refuse = refuse;
+        x11Keys(frame.ShowChild(child));
+        auto* box = child->findChild<QLineEdit*>();
+        box->setFocus();
+        log.clear();
+        QTest::keyClick(box, Qt::Key_F4, Qt::ControlModifier);
+        QApplication::processEvents();
+        ASSERT_FALSE(log.isEmpty());
+        EXPECT_EQ(log.first(), "Child:query0");
+        EXPECT_EQ(frame.Children().contains(child), refuse);
+        EXPECT_TRUE(frame.Children().contains(other));
+        if (refuse) {
+            child->refuse = false;
+            child->UnloadForm();
+        }
     }
 }
 
