@@ -32,13 +32,6 @@ namespace {
 
 constexpr double kDataHeight = 315;
 
-ListToolbar::Tips EditorTips()
-{
-    ListToolbar::Tips tips = ListToolbar::ListingTips();
-    tips[1] = {QStringLiteral(" Save current record"), 1800};
-    return tips;
-}
-
 QString SaveErrorText(const db::Error& error)
 {
     return QStringLiteral("An error occurred while trying to save current record.\n\n") + error.text()
@@ -54,7 +47,7 @@ DataEntry::DataEntry(QWidget* parent) : ui::Form(parent)
     SetKeyPreview(true);
     SetDeleteOnUnload(true);
 
-    m_toolbar = new ListToolbar(EditorTips(), this);
+    m_toolbar = new ListToolbar(ListToolbar::Use::Editor, this);
     m_data = new ui::DataControl(this);
     m_data->setObjectName(QStringLiteral("Data1"));
     m_data->SetBackColor(EditorNoFilterColour());
@@ -184,6 +177,8 @@ void DataEntry::OnReposition()
 
 void DataEntry::MoveToNewRow()
 {
+    // A cell still being typed into goes into its row before the move.
+    m_grid->CommitEdit();
     try {
         m_data->MoveLast();
     } catch (const db::Error&) {

@@ -31,13 +31,6 @@ namespace {
 
 constexpr double kDataHeight = 315;
 
-ListToolbar::Tips EditorTips()
-{
-    ListToolbar::Tips tips = ListToolbar::ListingTips();
-    tips[1] = {QStringLiteral(" Save current record"), 1800};
-    return tips;
-}
-
 QString ErrorText(const QString& text, int number)
 {
     return QStringLiteral("An error occurred while trying to save current record.\n\n") + text + QStringLiteral(" (")
@@ -53,7 +46,7 @@ FormEntry::FormEntry(QWidget* parent) : ui::Form(parent)
     SetKeyPreview(true);
     SetDeleteOnUnload(true);
 
-    m_toolbar = new ListToolbar(EditorTips(), this);
+    m_toolbar = new ListToolbar(ListToolbar::Use::Editor, this);
     m_data = new ui::DataControl(this);
     m_data->setObjectName(QStringLiteral("Data1"));
     m_data->SetBackColor(EditorNoFilterColour());

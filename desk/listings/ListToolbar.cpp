@@ -2,6 +2,7 @@
 
 #include "common/RecordToolTip.h"
 
+#include "ui/ToolIcons.h"
 #include "ui/Twips.h"
 
 #include <QEvent>
@@ -26,15 +27,19 @@ constexpr double kButtonWidth = 360;
 constexpr double kButtonHeight = 330;
 constexpr double kToolbarHeight = 405;
 
-QIcon ButtonPicture(QStyle* style, int index)
+// Button 1 opens the listed record in a listing and saves the row in an
+// editor.
+QIcon ButtonPicture(QStyle* style, int index, ListToolbar::Use use)
 {
     switch (index) {
     case 0: return style->standardIcon(QStyle::SP_FileIcon);
-    case 1: return style->standardIcon(QStyle::SP_DialogOpenButton);
+    case 1:
+        return style->standardIcon(use == ListToolbar::Use::Editor ? QStyle::SP_DialogSaveButton
+                                                                   : QStyle::SP_DialogOpenButton);
     case 2: return style->standardIcon(QStyle::SP_TrashIcon);
     case 3: return style->standardIcon(QStyle::SP_FileDialogContentsView);
     case 4: return style->standardIcon(QStyle::SP_FileDialogListView);
-    case 5: return QIcon::fromTheme(QStringLiteral("document-print"), style->standardIcon(QStyle::SP_DriveFDIcon));
+    case 5: return ui::PrintIcon();
     default: return style->standardIcon(QStyle::SP_BrowserReload);
     }
 }
@@ -52,7 +57,16 @@ ListToolbar::Tips ListToolbar::ListingTips()
              {QStringLiteral(" Refresh record list"), 1800}}};
 }
 
-ListToolbar::ListToolbar(const Tips& tips, QWidget* parent) : QFrame(parent), m_tips(tips)
+ListToolbar::Tips ListToolbar::EditorTips()
+{
+    Tips tips = ListingTips();
+    tips[1] = {QStringLiteral(" Save current record"), 1800};
+    return tips;
+}
+
+ListToolbar::ListToolbar(Use use, QWidget* parent)
+    : QFrame(parent)
+    , m_tips(use == Use::Editor ? EditorTips() : ListingTips())
 {
     setObjectName(QStringLiteral("Toolbar"));
     setFrameShape(QFrame::Panel);
@@ -71,7 +85,7 @@ ListToolbar::ListToolbar(const Tips& tips, QWidget* parent) : QFrame(parent), m_
         button->setCheckable(true);
         button->setAutoRaise(true);
         button->setGeometry(ui::Twips::ToPixelsRect(kLeft[size_t(i)], kButtonTop, kButtonWidth, kButtonHeight));
-        button->setIcon(ButtonPicture(style(), i));
+        button->setIcon(ButtonPicture(style(), i, use));
         button->setIconSize(button->size() * 0.75);
         m_tipRules->AddTip(button, i + 1, m_tips.at(size_t(i)).text, m_tips.at(size_t(i)).width, TipPlace::RightOfPointer);
         connect(button, &QToolButton::clicked, this, [this, i](bool checked) {

@@ -30,10 +30,13 @@ public:
         double width;    // twips
     };
     using Tips = std::array<Tip, 7>;
-    // The listing's tips; an editor replaces button 1's (" Save current record").
+    // A listing's button 1 opens the listed record; an editor's saves the
+    // current row (its tip and picture).
+    enum class Use { Listing, Editor };
     static Tips ListingTips();
+    static Tips EditorTips();
 
-    explicit ListToolbar(const Tips& tips, QWidget* parent = nullptr);
+    explicit ListToolbar(Use use, QWidget* parent = nullptr);
 
     QToolButton* toolbutton(int index) const { return m_buttons.at(size_t(index)); }
     QLabel* RecordCnt() const { return m_recordCount; }

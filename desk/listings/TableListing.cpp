@@ -63,7 +63,7 @@ TableListing::TableListing(QWidget* parent) : ui::Form(parent)
     SetKeyPreview(true);
     SetDeleteOnUnload(true);
 
-    m_toolbar = new ListToolbar(ListToolbar::ListingTips(), this);
+    m_toolbar = new ListToolbar(ListToolbar::Use::Listing, this);
     m_data = new ui::DataControl(this);
     m_data->setObjectName(QStringLiteral("Data1"));
     m_data->SetReadOnly(true);

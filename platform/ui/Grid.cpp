@@ -361,11 +361,23 @@ void Grid::MoveToNewRow()
     auto* bound = BoundModel();
     if (!bound || !bound->AllowAddNew())
         return;
+    // A cell still open in its editor goes into its own row first.
+    CommitEdit();
     while (bound->canFetchMore(QModelIndex()))
         bound->fetchMore(QModelIndex());
     const int row = bound->rowCount() - 1;
-    if (row >= 0 && bound->IsNewRow(row))
-        setCurrentIndex(bound->index(row, std::max(0, currentIndex().column())));
+    if (row < 0 || !bound->IsNewRow(row))
+        return;
+    // The new row begins at its first cell on screen, ready for typing.
+    int first = 0;
+    for (int visual = 0; visual < horizontalHeader()->count(); ++visual) {
+        const int logical = horizontalHeader()->logicalIndex(visual);
+        if (!isColumnHidden(logical)) {
+            first = logical;
+            break;
+        }
+    }
+    setCurrentIndex(bound->index(row, first));
 }
 
 QList<QByteArray> Grid::SelectedBookmarks() const

@@ -76,7 +76,8 @@ public:
     void SetAllowUpdate(bool allow);
     bool AllowAddNew() const;
     void SetAllowAddNew(bool allow);
-    // Puts the current cell on the new-record row.
+    // Puts the current cell on the new-record row's first cell on screen,
+    // after a cell still open in its editor has gone into its own row.
     void MoveToNewRow();
     // Writes a cell still open in its editor into the row and closes the editor.
     void CommitEdit();

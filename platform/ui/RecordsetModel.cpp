@@ -164,6 +164,17 @@ RecordsetModel::Row RecordsetModel::ReadRow(db::Recordset& reader) const
     return row;
 }
 
+QVariant RecordsetModel::PendingNewValue(int field) const
+{
+    db::Recordset* rs = m_source ? m_source->Recordset() : nullptr;
+    try {
+        if (rs && rs->IsOpen() && rs->EditMode() == db::EditMode::Add && field < rs->FieldCount())
+            return rs->Value(field);
+    } catch (const db::Error&) {
+    }
+    return {};
+}
+
 int RecordsetModel::FieldOf(int column) const
 {
     return column >= 0 && column < static_cast<int>(m_fieldOfColumn.size()) ? m_fieldOfColumn[column] : -1;
@@ -172,6 +183,8 @@ int RecordsetModel::FieldOf(int column) const
 QVariant RecordsetModel::RawValue(int row, int column) const
 {
     const int field = FieldOf(column);
+    if (IsNewRow(row))
+        return field >= 0 ? PendingNewValue(field) : QVariant();
     if (row < 0 || row >= static_cast<int>(m_rows.size()))
         return {};
     if (field < 0)
@@ -267,6 +280,9 @@ bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, in
         // Show the pending edit until the row is stored or dropped.
         m_rows[index.row()].values[field] = stored;
         emit dataChanged(index, index);
+    } else if (IsNewRow(index.row())) {
+        // The new row shows what is typed into it until it is stored.
+        emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
     }
     return true;
 }

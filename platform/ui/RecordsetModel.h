@@ -76,6 +76,9 @@ private:
     void OnRecordDeleted(const QByteArray& bookmark);
     Row ReadRow(db::Recordset& reader) const;
     int FieldOf(int column) const;
+    // A field of the record being added through the new-record row (null
+    // while no add is pending).
+    QVariant PendingNewValue(int field) const;
     void MapFields();
     QString PlainText(int row, int column) const override;
 

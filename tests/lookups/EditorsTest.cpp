@@ -16,12 +16,14 @@
 #include "ui/BoundText.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QStyle>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -170,6 +172,58 @@ TEST_F(EditorsTest, AnAccountMadeInSystemUsersLogsInAndItsPasswordIsNeverShown)
     type(editor, 0, "UserName", "Carol M. Chen");
     editor->Toolbar()->PressButton(1);
     EXPECT_EQ(scalar("SELECT UserPassword FROM System_Users WHERE UserId = 'carol'"), stored);
+}
+
+// After "Add new record" the keyboard fills the new row from its first cell,
+// also when a cell of another row was being typed into: nothing typed is
+// lost, the first entry neither, and no other row takes the new row's text.
+TEST_F(EditorsTest, AfterAddNewRecordTypingFillsTheNewRowFromItsFirstCell)
+{
+    rows("INSERT INTO System_Users (UserId, UserName) VALUES (?, ?)", {{"bea", "Bea"}});
+    auto* editor = open<DataEntry>("System_Users");
+    QApplication::setActiveWindow(editor);
+    ui::Grid* grid = editor->TDBGrid1();
+    // Each key goes where the focus is, as a typist's do.
+    const auto typeKeys = [](const QString& text) {
+        for (const QChar c : text)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    };
+    struct Case {
+        const char* name;
+        bool editingAnotherRow;   // a cell of bea's row open in its editor
+        const char* id;
+    };
+    for (const Case& c : {Case{"from the listed rows", false, "dave"}, Case{"from an open cell", true, "erin"}}) {
+        SCOPED_TRACE(c.name);
+        if (c.editingAnotherRow) {
+            grid->setFocus();
+            int bea = 0;
+            while (bea < grid->model()->rowCount() && grid->CellText(bea, grid->ColumnIndex("UserId")) != "bea")
+                ++bea;
+            grid->setCurrentIndex(grid->model()->index(bea, grid->ColumnIndex("UserName")));
+            QTest::keyClick(grid, Qt::Key_F2);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+            typeKeys(" B.");
+        }
+        editor->Toolbar()->toolbutton(0)->click();
+        QApplication::processEvents();
+        ASSERT_TRUE(grid->hasFocus());
+        const int newRow = grid->model()->rowCount() - 1;
+        EXPECT_EQ(grid->CurrentRow(), newRow);
+        EXPECT_EQ(grid->CurrentColumn(), grid->ColumnIndex("UserId"));
+        for (const QString& typed : {QString(c.id), QString("pw 1"), QString(c.id).toUpper()}) {
+            typeKeys(typed);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QApplication::processEvents();
+        }
+        // What was typed shows in the new row until it is saved.
+        EXPECT_EQ(grid->CellText(newRow, grid->ColumnIndex("UserId")), c.id);
+        editor->Toolbar()->PressButton(1);
+        EXPECT_EQ(scalar("SELECT UserName FROM System_Users WHERE UserId = ?", {c.id}), QString(c.id).toUpper());
+        EXPECT_TRUE(VerifyPassword(scalar("SELECT UserPassword FROM System_Users WHERE UserId = ?", {c.id}), "pw 1"));
+    }
+    EXPECT_EQ(scalar("SELECT UserName FROM System_Users WHERE UserId = 'bea'"), "Bea B.");
+    EXPECT_EQ(count("System_Users"), 3);
 }
 
 // Text typed as a password is always hashed, also when it looks like a
