@@ -395,8 +395,13 @@ std::shared_ptr<Database> Database::Open(const QString& file, const Options& opt
             probe.Step();
         }
         jet::RegisterFunctions(handle);
-        if (!options.readOnly)
+        if (!options.readOnly) {
             AdoptTextCollation(handle);
+            // A file whose rules were written by an older form of the
+            // triggers gets today's once; a busy file keeps them until its
+            // next open, and the open goes on either way.
+            RefreshOldTriggers(handle);
+        }
     } catch (const Error& e) {
         if (e.number() == err::UnrecognizedFormat || e.number() == err::Other)
             throw Error(err::UnrecognizedFormat, JetText(err::UnrecognizedFormat, file));

@@ -106,6 +106,8 @@ void EnsureMetaTables(sqlite3* db)
                             "sql_name TEXT NOT NULL, is_primary INTEGER NOT NULL, is_unique INTEGER NOT NULL, "
                             "fields TEXT NOT NULL, PRIMARY KEY (tbl, name))")
                  .arg(Indexes()));
+    // Every trigger of a file the layer starts is written in today's form.
+    Exec(db, QStringLiteral("PRAGMA user_version = %1").arg(TriggerVersion));
 }
 
 QString RealTableName(sqlite3* db, const QString& name)
@@ -482,9 +484,17 @@ void DropTriggers(sqlite3* db, const QString& table)
     Exec(db, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QuoteId(TriggerName(table, "update"))));
 }
 
-void RebuildTriggers(sqlite3* db, const TableDef& def)
+namespace {
+
+struct TriggerText {
+    QString name;
+    QString sql;
+};
+
+// The checking triggers of a table as RebuildTriggers writes them now.
+std::vector<TriggerText> TriggerTexts(const TableDef& def)
 {
-    DropTriggers(db, def.name);
+    std::vector<TriggerText> texts;
     QSet<QString> keyFields;
     if (const IndexDef* pk = def.primaryKey())
         for (const QString& f : pk->fields)
@@ -562,10 +572,95 @@ void RebuildTriggers(sqlite3* db, const TableDef& def)
                         .arg(t, dateSets.join(QStringLiteral(", ")), dateConds.join(QStringLiteral(" OR ")));
         if (body.trimmed().isEmpty())
             continue;
-        Exec(db, QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW BEGIN %4 END")
-                     .arg(QuoteId(TriggerName(def.name, onUpdate ? "update" : "insert")),
-                          onUpdate ? QStringLiteral("UPDATE") : QStringLiteral("INSERT"), t, body));
+        const QString name = TriggerName(def.name, onUpdate ? "update" : "insert");
+        texts.push_back({name, QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW BEGIN %4 END")
+                                   .arg(QuoteId(name), onUpdate ? QStringLiteral("UPDATE") : QStringLiteral("INSERT"),
+                                        t, body)});
     }
+    return texts;
+}
+
+// True when the table's triggers in the file are exactly the ones
+// RebuildTriggers would write.
+bool TriggersAsWritten(sqlite3* db, const TableDef& def)
+{
+    const std::vector<TriggerText> wanted = TriggerTexts(def);
+    Statement s(db, QStringLiteral("SELECT name, sql FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = ?"));
+    ResetGuard g(s);
+    s.Bind(1, def.name);
+    int found = 0;
+    while (s.Step()) {
+        ++found;
+        const QString name = s.Column(0).toString();
+        const auto it = std::find_if(wanted.begin(), wanted.end(), [&](const TriggerText& t) { return t.name == name; });
+        if (it == wanted.end() || it->sql != s.Column(1).toString())
+            return false;
+    }
+    return found == int(wanted.size());
+}
+
+int StoredTriggerVersion(sqlite3* db)
+{
+    Statement s(db, QStringLiteral("PRAGMA user_version"));
+    ResetGuard g(s);
+    return s.Step() ? int(s.ColumnInt(0)) : 0;
+}
+
+void MarkTriggerVersion(sqlite3* db)
+{
+    Exec(db, QStringLiteral("PRAGMA user_version = %1").arg(TriggerVersion));
+}
+
+} // namespace
+
+void RebuildTriggers(sqlite3* db, const TableDef& def)
+{
+    DropTriggers(db, def.name);
+    for (const TriggerText& text : TriggerTexts(def))
+        Exec(db, text.sql);
+}
+
+int RefreshOldTriggers(sqlite3* db)
+{
+    // Read first, outside any lock: which tables hold triggers of an older
+    // form. The write that follows touches only those.
+    QStringList old;
+    try {
+        if (StoredTriggerVersion(db) >= TriggerVersion)
+            return 0;
+        if (!sqlite3_get_autocommit(db))
+            return -1;
+        for (const QString& table : TableNames(db))
+            if (auto def = LoadTableDef(db, table); def && !TriggersAsWritten(db, *def))
+                old << table;
+    } catch (const Error&) {
+        return -1;
+    }
+    // Waits the busy timeout for another writer; if it does not end, the
+    // file keeps its triggers until it is next opened.
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return -1;
+    int done = 0;
+    try {
+        // Another program may have written them meanwhile.
+        if (StoredTriggerVersion(db) < TriggerVersion) {
+            for (const QString& table : old) {
+                if (auto def = LoadTableDef(db, table)) {
+                    RebuildTriggers(db, *def);
+                    ++done;
+                }
+            }
+            MarkTriggerVersion(db);
+        }
+    } catch (const Error&) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return -1;
+    }
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return -1;
+    }
+    return done;
 }
 
 bool Reconcile(sqlite3* db)

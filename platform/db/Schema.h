@@ -48,6 +48,22 @@ void WriteFieldMeta(sqlite3* db, const QString& table, const FieldDef& field);
 void RebuildTriggers(sqlite3* db, const TableDef& def);
 void DropTriggers(sqlite3* db, const QString& table);
 
+// The form of the triggers RebuildTriggers writes, kept in the file's
+// user_version. Raise it whenever their text changes, so that a file whose
+// tables got their triggers before has them written again when it is next
+// opened. 2: Required and the zero-length rule are checked on every save
+// of a row (1, or no mark: only when the save changed that column).
+constexpr int TriggerVersion = 2;
+
+// For a file marked older than TriggerVersion: writes again the triggers of
+// every table whose triggers are not the ones RebuildTriggers writes now,
+// and marks the file, in one short write transaction. When another program
+// holds the write lock beyond the connection's busy timeout (or inside a
+// transaction of the caller's), nothing changes and the next open tries
+// again. Returns the tables rewritten, 0 when none needed it, -1 when it
+// was left for later.
+int RefreshOldTriggers(sqlite3* db);
+
 // Brings the metadata in line with tables, columns and indexes made or
 // dropped by SQL text. Returns true when it changed anything.
 bool Reconcile(sqlite3* db);

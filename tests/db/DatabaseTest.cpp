@@ -1,9 +1,11 @@
 #include "DbCoreFixture.h"
 #include "db/JetValue.h"
+#include "db/Schema.h"
 
 #include <QDir>
 #include <QFile>
 
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -365,6 +367,100 @@ TEST_F(DbCoreTest, ChangedRulesHoldForEveryLaterSaveOfARow)
     EXPECT_EQ(ErrorOf([&] { m_db->Execute("UPDATE Current_Requests SET Notes = 'x' WHERE RequestNo = 2"); }),
               err::ZeroLengthNotAllowed);
     EXPECT_EQ(ErrorOf([&] { m_db->SetFieldAllowZeroLength("Current_Requests", "RequestNo", false); }), err::InvalidArgument);
+}
+
+// A file whose rules were written before they held for every save: the
+// update trigger of Current_Requests checks Notes only when a save changes
+// it, and the file carries no trigger mark.
+class OldTriggersTest : public DbCoreTest {
+protected:
+    void SetUp() override
+    {
+        DbCoreTest::SetUp();
+        MakeRequests();
+        MakeUsers();
+        AddRequest(1, "PC", "Open");
+        m_db->SetFieldRequired("Current_Requests", "Notes", true);
+        Raw(*m_db, "DROP TRIGGER \"Current_Requests:update\"");
+        Raw(*m_db, "CREATE TRIGGER \"Current_Requests:update\" AFTER UPDATE ON \"Current_Requests\" FOR EACH ROW "
+                   "BEGIN SELECT CASE WHEN NEW.\"Notes\" IS NOT OLD.\"Notes\" AND (NEW.\"Notes\" IS NULL) "
+                   "THEN RAISE(ABORT, 'orvane:3314:Current_Requests.Notes') END; END");
+        Raw(*m_db, "PRAGMA user_version = 0");
+    }
+    static void Raw(db::Database& d, const char* sql)
+    {
+        char* message = nullptr;
+        ASSERT_EQ(sqlite3_exec(d.handle(), sql, nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+    }
+    // The form of the triggers the file says it holds.
+    static int Mark(db::Database& d)
+    {
+        sqlite3_stmt* s = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(d.handle(), "PRAGMA user_version", -1, &s, nullptr), SQLITE_OK);
+        const int mark = s && sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1;
+        sqlite3_finalize(s);
+        return mark;
+    }
+    static int SaveStatus(db::Database& d, const char* status)
+    {
+        return ErrorOf([&] { d.Execute("UPDATE Current_Requests SET Status = ? WHERE RequestNo = 1", {status}); });
+    }
+};
+
+TEST_F(OldTriggersTest, TheNextOpenWritesTodaysTriggersAndABusyFileWaitsForTheOpenAfter)
+{
+    // As the file stands, the old row saves with Notes empty.
+    ASSERT_EQ(SaveStatus(*m_db, "Held"), 0);
+
+    // Another program holds the write lock: the open goes on, and the
+    // triggers stay as they were for now.
+    m_db->BeginTrans();
+    std::shared_ptr<db::Database> busy;
+    EXPECT_EQ(ErrorOf([&] { busy = Second(50); }), 0);
+    ASSERT_TRUE(busy && busy->IsOpen());
+    EXPECT_EQ(busy->QueryValue("SELECT Status FROM Current_Requests")->toString(), "Held");
+    m_db->Rollback();
+    EXPECT_EQ(SaveStatus(*busy, "Open"), 0);
+
+    // The next open writes them: the old row is refused until Notes has a
+    // value, on every connection.
+    auto next = Second();
+    EXPECT_EQ(SaveStatus(*next, "Closed"), err::FieldRequired);
+    EXPECT_EQ(SaveStatus(*m_db, "Closed"), err::FieldRequired);
+    EXPECT_EQ(SaveStatus(*busy, "Closed"), err::FieldRequired);
+    EXPECT_EQ(m_db->QueryValue("SELECT Status FROM Current_Requests")->toString(), "Open");
+    next->Execute("UPDATE Current_Requests SET Status = 'Closed', Notes = 'seen' WHERE RequestNo = 1");
+    EXPECT_EQ(ErrorOf([&] { AddRequest(2, "PC", "Open"); }), err::FieldRequired);
+    // The other rules of the table came back with them.
+    EXPECT_EQ(ErrorOf([&] { m_db->Execute("UPDATE Current_Requests SET Status = 'far too long a status'"); }),
+              err::ValueTooBig);
+}
+
+TEST_F(OldTriggersTest, OnlyTablesWithOldTriggersAreWrittenAndTheFileIsMarked)
+{
+    sqlite3* handle = m_db->handle();
+    // Current_Requests' are old; Users' are today's and are left alone.
+    EXPECT_EQ(db::detail::RefreshOldTriggers(handle), 1);
+    EXPECT_EQ(SaveStatus(*m_db, "Held"), err::FieldRequired);
+    EXPECT_EQ(Mark(*m_db), 2);
+    EXPECT_EQ(db::detail::RefreshOldTriggers(handle), 0);
+    // A mark lost on a file whose triggers are all today's rewrites none.
+    Raw(*m_db, "PRAGMA user_version = 0");
+    EXPECT_EQ(db::detail::RefreshOldTriggers(handle), 0);
+    EXPECT_EQ(Mark(*m_db), 2);
+    // Inside a caller's transaction it is left for the next open.
+    Raw(*m_db, "PRAGMA user_version = 0");
+    m_db->BeginTrans();
+    EXPECT_EQ(db::detail::RefreshOldTriggers(handle), -1);
+    m_db->Rollback();
+    EXPECT_EQ(Mark(*m_db), 0);
+
+    // A file the layer starts is marked from the first.
+    QTemporaryDir other;
+    db::Database::Options create;
+    create.create = true;
+    auto fresh = db::Database::Open(other.filePath("new.mdb"), create);
+    EXPECT_EQ(Mark(*fresh), 2);
 }
 
 TEST_F(DbCoreTest, DatesGivenInAnotherReadableFormAreStoredInTheOneForm)
