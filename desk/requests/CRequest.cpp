@@ -14,15 +14,12 @@
 #include "ui/BoundText.h"
 #include "ui/DataControl.h"
 #include "ui/Msg.h"
-#include "ui/WaitCursor.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QToolButton>
 
 #include <algorithm>
-#include <optional>
 
 namespace orvane {
 
@@ -60,6 +57,13 @@ RecordWindowSetup CompletedWindowSetup()
     setup.loginRestricted = true;
     // The completed window reports another user's delete as the request window does.
     setup.dataErrorTitle = QStringLiteral("Manage Service Requests");
+    // It begins no request and draws no number; a save finds the request
+    // again as the request window does.
+    setup.addsRecords = false;
+    setup.findAtOrAfterEverySave = true;
+    setup.noun = QStringLiteral("Request");
+    setup.saveFailedNoun = QStringLiteral("request details");
+    setup.saveTitle = QStringLiteral("Save Request");
     return setup;
 }
 
@@ -158,72 +162,22 @@ void CRequest::RecordShown()
     Requested()->setReadOnly(false);
 }
 
+bool CRequest::MayChangeRecords() const
+{
+    return MayChange();
+}
+
 void CRequest::ValidateRecord(int& action, bool& save)
 {
-    // The window has no adding state.
-    if (action == ui::DataAction::AddNew) {
-        action = ui::DataAction::Cancel;
-        save = false;
-        return;
-    }
-    if (MayChange())
-        return;
-    // Without the right nothing typed reaches the row, whatever the action,
-    // and the row is never deleted from here.
-    save = false;
-    if (action == ui::DataAction::Delete)
-        action = ui::DataAction::Cancel;
+    // The frame's own step: the right and the missing adding state are the
+    // frame's rules; no number, no audit entry, no notice (the request
+    // window's decision table has no counterpart here).
+    RecordWindow::ValidateRecord(action, save);
 }
 
 void CRequest::RecordStored(const QByteArray&, bool)
 {
     // No audit row, no notice: a completed request's correction is silent.
-}
-
-bool CRequest::SaveRequest()
-{
-    ui::WaitCursor wait;
-    if (!MayChange()) {
-        // Reached only by a direct call: the screen goes back to the row.
-        try {
-            Data1()->CancelUpdate();
-        } catch (const db::Error&) {
-        }
-        return false;
-    }
-    const bool noCurrent = RequestNo()->text().trimmed().isEmpty();
-    std::optional<db::Error> failure;
-    try {
-        Data1()->Update();
-        if (TakeConcurrencyRefusal())
-            return false;   // reported, the list refreshed
-        if (noCurrent)
-            throw db::Error(db::err::NoCurrentRecord, QStringLiteral("No current record."));
-    } catch (const db::Error& error) {
-        failure = error;
-    }
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (!failure) {
-        try {
-            CurrentRequestNo = qint32(Data1()->Recordset()->Value(QStringLiteral("RequestNo")).toLongLong());
-        } catch (const db::Error& error) {
-            failure = error;
-        }
-    }
-    if (failure) {
-        if (failure->number() == db::err::RecordDeleted || failure->number() == db::err::ChangedByAnotherUser)
-            ReportDataError(failure->number(), failure->text());
-        else
-            ui::Msg::Show(this, SaveFailedText(failure->number(), failure->text()), ui::Msg::Buttons::Ok,
-                          ui::Msg::Icon::Exclamation, QStringLiteral("Save Request"));
-        return false;
-    }
-    try {
-        Data1()->FindFirst(QStringLiteral("[RequestNo]>=") + QString::number(CurrentRequestNo));
-        Data1()->SetCaption(QStringLiteral("Request ") + RequestNo()->text() + QStringLiteral(" saved."));
-    } catch (const db::Error&) {
-    }
-    return true;
 }
 
 void CRequest::ToolbarAction(int index)

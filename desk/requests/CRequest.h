@@ -10,8 +10,9 @@ namespace orvane {
 //
 // Only a user who may change completed requests (MayChangeCompletedRequests)
 // can store a change of a request's own row: for everybody else the window
-// is a viewer, and the refusal sits in the store itself (the validate step
-// and SaveRequest), not only in the disabled save and undo buttons.
+// is a viewer, and the refusal sits in the store itself (the frame's
+// validate step and save, MayChangeRecords), not only in the disabled save
+// and undo buttons.
 //
 // Exists once; open it with ShowCompletedRequestWindow (RequestWindows.h).
 // GUI thread only.
@@ -22,15 +23,13 @@ public:
     ~CRequest() override;
 
     void ShowAllRequests() override;
-    // Stores the bound values of the current request; false (the changes
-    // dropped, nothing written) for a user without the right, and on a
-    // failure, which has been reported.
-    bool SaveRequest() override;
     // Fills the twelve look-up lists once; the first activation calls it.
     void LoadLookupLists();
 
     // Whether this user may change completed requests (read when needed).
+    // SaveRequest() stores nothing (the changes dropped) without it.
     static bool MayChange();
+    bool MayChangeRecords() const override;
 
 protected:
     void Activate() override;

@@ -53,6 +53,19 @@ RecordWindowSetup RequestWindowSetup()
     };
     // Undo stands beside save on screen.
     setup.toolbarOrder = {0, 1, 9, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12};
+    // A new request takes the counter's next free number when it is first
+    // written (the window's decision table says when), shown in the
+    // RequestNo label once the request is stored; a request that is not
+    // stored gives it back.
+    setup.keyBox = QStringLiteral("RequestNo");
+    setup.counter = QStringLiteral("Current_Requests");
+    setup.returnCounter = QStringLiteral("Current_Requests");
+    setup.takenNumbersPassedOver = true;
+    setup.drawnKeyShownAtOnce = false;
+    setup.findAtOrAfterEverySave = true;
+    setup.noun = QStringLiteral("Request");
+    setup.saveFailedNoun = QStringLiteral("request details");
+    setup.saveTitle = QStringLiteral("Save Request");
     return setup;
 }
 
@@ -196,7 +209,6 @@ void SRequest::RecordShown()
     LastAllocatedPerson.clear();
     AllocationNoticeDue = false;
     AllocationNoticeSent = false;
-    m_drawnNumber = 0;
     m_requested->setReadOnly(!IsAdding());
     const int tab = m_tabs->currentIndex();
     if (tab == 2)

@@ -57,9 +57,10 @@ public:
     virtual void ShowAllRequests();
     void SetAuditTrail(int changeType);
 
-    // The validate step and the explicit save.
+    // The validate step (the request decision table, the date boxes, the
+    // number and the audit entry) and the explicit save, the frame's.
     void RecordRequestChange(int& action, bool& save);
-    virtual bool SaveRequest();
+    bool SaveRequest() { return SaveRecord(); }
     void ShowAuditTrail();
     // The Click of Closef: moves the request shown into the completed
     // requests (SRequestClose.cpp).
@@ -188,9 +189,6 @@ public:
     // The timed tips of the picture buttons.
     RecordToolTip* ToolTips() const { return m_tips; }
 
-    // The message of a failed save (kept for the tests and the close).
-    static QString SaveFailedText(int number, const QString& text);
-
 signals:
     // A request was stored under number (wasNew: its first store). Audit
     // rows and notices that follow a store hang off this.
@@ -220,6 +218,7 @@ protected:
     void RecordShown() override;
     void ValidateRecord(int& action, bool& save) override;
     void RecordStored(const QByteArray& bookmark, bool wasNew) override;
+    void SaveFinished(bool stored) override;
     void ToolbarAction(int index) override;
     QString ChangedByAnotherUserText() const override;
     void KeyDown(int key, Qt::KeyboardModifiers modifiers, bool& consumed) override;
@@ -259,7 +258,6 @@ private:
     QString ChangedValuesText() const;
     // SRequestSave.cpp.
     void StorePendingAudits(qint32 number, bool wasNew);
-    qint32 DrawFreeNumber();
     // Features of the request work join here (one call per feature).
     void ConnectFeatures();
     // SRequestSearches.cpp: the solution search and the skills search.
@@ -287,11 +285,6 @@ private:
     };
     std::vector<PendingAudit> m_pendingAudits;
     bool m_noticeAfterStore = false;
-    // The number drawn for the new request being stored (0: none yet).
-    qint32 m_drawnNumber = 0;
-    // A failure of the validate step that refuses the store.
-    std::optional<std::pair<int, QString>> m_validateError;
-    bool m_saving = false;
     // The request the pending template was applied to (0: a new record), and
     // whether the last store was a new record's: the activities go only to
     // that request.

@@ -26,7 +26,7 @@ namespace {
 // The items window's frame with two boxes of its own.
 class FrameWindow : public RecordWindow {
 public:
-    FrameWindow() : RecordWindow(StandardRecordWindow(QStringLiteral("Iitems")), nullptr)
+    explicit FrameWindow(RecordWindowSetup setup) : RecordWindow(std::move(setup), nullptr)
     {
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(Toolbar());
@@ -51,7 +51,7 @@ protected:
         ui::DataControl::ShareDatabase(m_db);
         setCounter(41);
         RecordWindowType type;
-        type.create = [] { return new FrameWindow; };
+        type.create = [this] { return new FrameWindow(m_setup); };
         RegisterRecordWindowType(QStringLiteral("FrameTest"), std::move(type));
     }
     void TearDown() override
@@ -70,6 +70,8 @@ protected:
         execute("INSERT INTO Counters (FileName, LastNumber) VALUES ('Items', ?)", {last});
     }
     QString counter() { return scalar("SELECT LastNumber FROM Counters WHERE FileName = 'Items'"); }
+    // The setup the next opened window takes (the items window's).
+    RecordWindowSetup m_setup = StandardRecordWindow(QStringLiteral("Iitems"));
     FrameWindow& open()
     {
         auto* w = ShowRecordWindowAs<FrameWindow>(QStringLiteral("FrameTest"), nullptr);
@@ -100,6 +102,11 @@ TEST_F(RecordFrameTest, TheKeyRuleDrawsANumberOnlyWhenANewItemIsFirstWritten)
         std::function<void(FrameWindow&)> act;
         const char* storedAs;   // "<none>": nothing stored
         const char* counterAfter;
+        // An item already stored under the counter's next number, and
+        // whether the window passes over taken numbers (as the request
+        // windows do).
+        const char* taken = "";
+        bool passOver = false;
     };
     const Case cases[] = {
         {"move next", "", [](FrameWindow& w) { w.Data1()->MoveNext(); }, "000042", "42"},
@@ -120,13 +127,19 @@ TEST_F(RecordFrameTest, TheKeyRuleDrawsANumberOnlyWhenANewItemIsFirstWritten)
              w.UndoChanges();
          },
          "<none>", "41"},
+        {"a counter behind the table passes over the taken number", "",
+         [](FrameWindow& w) { EXPECT_TRUE(w.SaveRecord()); }, "000043", "43", "000042", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         execute("DELETE FROM Items");
         addItem("000010");
         addItem("000020");
+        if (*c.taken)
+            addItem(QString::fromLatin1(c.taken));
         setCounter(41);
+        m_setup = StandardRecordWindow(QStringLiteral("Iitems"));
+        m_setup.takenNumbersPassedOver = c.passOver;
         FrameWindow& w = open();
         w.AddNewRecord();
         ASSERT_TRUE(w.IsAdding());
