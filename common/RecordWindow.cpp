@@ -34,6 +34,7 @@
 #include <QTimer>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -90,12 +91,25 @@ RecordWindow::RecordWindow(RecordWindowSetup setup, QWidget* parent) : ui::Form(
     if (order.empty())
         for (int i = 0; i < count; ++i)
             order.push_back(i);
+    QToolButton* previous = nullptr;
     for (int index : order)
-        if (index >= 0 && index < count)
-            m_toolbarLayout->addWidget(m_buttons[size_t(index)]);
-        else if (index < 0)
+        if (index >= 0 && index < count) {
+            QToolButton* button = m_buttons[size_t(index)];
+            m_toolbarLayout->addWidget(button);
+            // Tab walks the buttons as they stand on screen.
+            if (previous)
+                setTabOrder(previous, button);
+            previous = button;
+        } else if (index < 0) {
             m_toolbarLayout->addSpacing(12);
+        }
     m_toolbarLayout->addStretch(1);
+    // Save and Search have the keys every desktop program gives them; the
+    // other buttons are reached with Tab and pressed with Space.
+    for (const auto& [index, key] : {std::pair{1, QKeySequence::Save}, std::pair{2, QKeySequence::Find}})
+        if (index < count)
+            connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, m_buttons[size_t(index)],
+                    &QToolButton::click);
 
     m_data1 = new ui::DataControl(this);
     m_data1->setObjectName(QStringLiteral("Data1"));

@@ -303,6 +303,7 @@ QWidget* SRequest::BuildCloseTab()
     m_completed = Bound<ui::BoundText>(tab, Data1(), "Completed", "Completed");
     m_resolutionCode = Bound<ui::BoundCombo>(tab, Data1(), "ResolutionCode", "ResolutionCode");
     m_resolution = Bound<ui::BoundMemo>(tab, Data1(), "Resolution", "Resolution");
+    m_resolution->setTabChangesFocus(true);
     m_resolution->SetMaxLength(255);
     m_leadTime = Bound<ui::BoundLabel>(tab, Data1(), "LeadTime", "LeadTime");
     m_downTime = Bound<ui::BoundLabel>(tab, Data1(), "DownTime", "DownTime");
@@ -389,6 +390,7 @@ QWidget* SRequest::BuildNotesTab()
     auto* tab = new QWidget;
     auto* grid = new QGridLayout(tab);
     m_notes = Bound<ui::BoundMemo>(tab, Data1(), "Notes", "Notes");
+    m_notes->setTabChangesFocus(true);
     m_oleButton = new QPushButton(tab);
     m_oleButton->setObjectName(QStringLiteral("olebutton"));
     m_oleButton->setCheckable(true);

@@ -346,6 +346,11 @@ void Grid::SetAllowUpdate(bool allow)
         m_model->SetAllowUpdate(allow);
 }
 
+bool Grid::focusNextPrevChild(bool next)
+{
+    return AllowUpdate() ? QTableView::focusNextPrevChild(next) : QWidget::focusNextPrevChild(next);
+}
+
 bool Grid::AllowAddNew() const { return BoundModel() && BoundModel()->AllowAddNew(); }
 
 void Grid::SetAllowAddNew(bool allow)

@@ -99,6 +99,9 @@ signals:
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Tab walks the cells only of a grid that can be edited; from any other
+    // it moves on to the next control.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void SetModel(GridModel* model);

@@ -1,0 +1,404 @@
+// A support person's day on the real desk program, by keyboard alone: every
+// step is keys sent to whatever has the keyboard focus (or to the open
+// menu), and ends as the same step taken with the mouse does. Message boxes
+// and modal dialogs are answered through the dialog seams, the dialogs
+// themselves driven by keys too.
+#include "support/WorkstationTest.h"
+
+#include "common/LoginSession.h"
+#include "desk/requests/RequestWindows.h"
+#include "desk/requests/SRequest.h"
+#include "desk/requests/Template.h"
+#include "desk/shell/DeskProgram.h"
+#include "desk/shell/MainForm.h"
+#include "ui/BoundCombo.h"
+#include "ui/BoundLabel.h"
+#include "ui/BoundMemo.h"
+#include "ui/BoundText.h"
+#include "ui/DataControl.h"
+#include "ui/Grid.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabWidget>
+#include <QRegularExpression>
+#include <QTest>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace orvane;
+
+namespace {
+
+// The sample organisation's database with the administrator admin / secret,
+// and the desk program started as its main() starts it: the login window
+// shown, the record windows registered.
+class KeyboardDayTest : public testsupport::WorkstationTest {
+public:
+    static std::string describe(QWidget* w)
+    {
+        if (!w)
+            return "(none)";
+        return (w->metaObject()->className() + QStringLiteral(" ") + w->objectName()).toStdString();
+    }
+protected:
+    void SetUp() override
+    {
+        testsupport::WorkstationTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        AddSampleData(*m_db);
+        ASSERT_TRUE(addAdministrator());
+        m_db->Close();
+        m_db.reset();
+        WriteIniValue("Orvane", "DBPath", dataFolder());
+        WriteIniValue("Orvane", "NetUser", "admin");
+        RegisterRequestWindows();
+        RegisterTemplateWindows();
+        StartDeskProgram(false);
+        QCoreApplication::processEvents();
+    }
+
+    // What has the keyboard focus: the open menu, else the focus widget.
+    static QWidget* focus()
+    {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            return popup->focusWidget() ? popup->focusWidget() : popup;
+        return QApplication::focusWidget();
+    }
+    static QString focusName()
+    {
+        QWidget* w = focus();
+        return w ? w->objectName() : QStringLiteral("(nothing)");
+    }
+    // A key pressed, or a text typed, where the focus is.
+    static void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QWidget* target = focus();
+        ASSERT_NE(target, nullptr) << "nothing has the keyboard focus";
+        QTest::keyClick(target, k, mods);
+        QCoreApplication::processEvents();
+    }
+    static void keys(Qt::Key k, int times, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        for (int i = 0; i < times; ++i)
+            key(k, mods);
+    }
+    static void typeText(const QString& text)
+    {
+        QWidget* target = focus();
+        ASSERT_NE(target, nullptr) << "nothing has the keyboard focus";
+        QTest::keyClicks(target, text);
+        QCoreApplication::processEvents();
+    }
+    // Tab pressed until the focus is on the control named name (at most
+    // `limit` presses): the person walks there.
+    static void tabTo(const QString& name, int limit = 40, bool backwards = false)
+    {
+        for (int i = 0; i < limit && focusName() != name; ++i)
+            backwards ? key(Qt::Key_Backtab, Qt::ShiftModifier) : key(Qt::Key_Tab);
+        ASSERT_EQ(focusName(), name);
+    }
+
+    // A button pressed by its accelerator goes down and clicks a moment
+    // later, as on screen: wait for the click.
+    static void waitForButtons()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([] {
+            for (QWidget* w : QApplication::allWidgets())
+                if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isDown())
+                    return false;
+            return true;
+        }));
+    }
+    static void accelerator(Qt::Key k)
+    {
+        key(k, Qt::AltModifier);
+        waitForButtons();
+    }
+    // A modal dialog has closed. Under a window manager its owner window
+    // is active again and Qt gives the focus back to the control that had
+    // it; the offscreen platform activates nothing, so the test does what
+    // the window manager does.
+    void dialogClosed()
+    {
+        QCoreApplication::processEvents();
+        if (!QApplication::activeWindow() && mainForm())
+            mainForm()->activateWindow();
+        QCoreApplication::processEvents();
+    }
+    // The request window's tab control: Tab (or Shift+Tab) to its tab bar,
+    // then the arrows to the tab.
+    static void showTab(SRequest* w, int index, bool backwards)
+    {
+        tabTo("qt_tabwidget_tabbar", 40, backwards);
+        for (int i = 0; i < 7 && w->SSTab1()->currentIndex() != index; ++i)
+            key(w->SSTab1()->currentIndex() < index ? Qt::Key_Right : Qt::Key_Left);
+        ASSERT_EQ(w->SSTab1()->currentIndex(), index);
+    }
+
+    MainForm* mainForm() const { return qobject_cast<MainForm*>(ui::Forms::FindByName("MainForm")); }
+
+    // The days's first step: the password typed into the login box.
+    void logIn()
+    {
+        ASSERT_EQ(focusName(), "password");
+        typeText("secret");
+        key(Qt::Key_Return);
+        ASSERT_NE(mainForm(), nullptr);
+    }
+    // Functions > Help Desk > Manage Service Requests: Alt+U opens the
+    // menu on its first item, the Help Desk submenu.
+    SRequest* openRequestWindow()
+    {
+        key(Qt::Key_U, Qt::AltModifier);
+        key(Qt::Key_Right);
+        key(Qt::Key_M);
+        return OpenRequestWindow();
+    }
+    // F9 starts the request at its first field; Tab walks the header.
+    void newRequest(const QString& description)
+    {
+        key(Qt::Key_F9);
+        ASSERT_EQ(focusName(), "Requested");
+        key(Qt::Key_Tab);
+        ASSERT_EQ(focusName(), "Priority");
+        typeText("2-HIGH");
+        key(Qt::Key_Tab);
+        ASSERT_EQ(focusName(), "RequestType");
+        typeText("FAULT");
+        key(Qt::Key_Tab);
+        ASSERT_EQ(focusName(), "CurrentStatus");
+        typeText("OPEN");
+        key(Qt::Key_Tab);
+        ASSERT_EQ(focusName(), "Description");
+        typeText(description);
+    }
+    // The morning's request: logged in, the request window opened, a new
+    // request typed and saved. Returns its number (0 when a step failed).
+    int savedRequest(const QString& description)
+    {
+        logIn();
+        if (HasFatalFailure())
+            return 0;
+        m_window = openRequestWindow();
+        if (!m_window)
+            return 0;
+        const int number = nextRequestNo();
+        newRequest(description);
+        key(Qt::Key_S, Qt::ControlModifier);
+        return m_window->RequestNo()->text() == QString::number(number) ? number : 0;
+    }
+    // The Allocate tab: the person chosen from the opened list, and saved.
+    void allocate(const QString& typedName)
+    {
+        showTab(m_window, 1, false);
+        tabTo("Personnel");
+        key(Qt::Key_Down, Qt::AltModifier);
+        ASSERT_NE(QApplication::activePopupWidget(), nullptr) << "the list did not open";
+        typeText(typedName);
+        key(Qt::Key_Return);
+        key(Qt::Key_S, Qt::ControlModifier);
+    }
+    // The Activity tab's Add button, the dialog filled and saved by keys.
+    void addActivity(const QString& description, const QString& hours, const QString& rate)
+    {
+        if (focusName() != "ActivityButton(0)") {
+            showTab(m_window, 2, true);
+            tabTo("ActivityButton(0)");
+        }
+        script.Dialog("Activity", [=](QWidget* dialog) {
+            EXPECT_EQ(focusName(), "Description") << "the dialog opens at the description";
+            EXPECT_TRUE(dialog->isAncestorOf(focus()));
+            typeText(description);
+            key(Qt::Key_Tab);
+            EXPECT_EQ(focusName(), "Duration");
+            key(Qt::Key_A, Qt::ControlModifier);
+            typeText(hours);
+            key(Qt::Key_Tab);
+            EXPECT_EQ(focusName(), "ChargeRate");
+            key(Qt::Key_A, Qt::ControlModifier);
+            typeText(rate);
+            accelerator(Qt::Key_S);
+            EXPECT_FALSE(static_cast<ui::Form*>(dialog)->IsLoaded()) << "Alt+S did not save and close";
+        });
+        key(Qt::Key_Space);
+        dialogClosed();
+    }
+    // The Close tab: code and resolution typed, Alt+C.
+    void closeRequest(const QString& code, const QString& resolution)
+    {
+        showTab(m_window, 4, true);
+        tabTo("ResolutionCode");
+        typeText(code);
+        key(Qt::Key_Tab);
+        ASSERT_EQ(focusName(), "Resolution");
+        typeText(resolution);
+        key(Qt::Key_Tab);
+        EXPECT_EQ(focusName(), "HoursWorked") << "Tab leaves the resolution";
+        accelerator(Qt::Key_C);
+    }
+    QStringList activities(int number)
+    {
+        QStringList out;
+        auto rs = readDb()->OpenRecordset("SELECT ActNo, Description, Duration, ChargeRate FROM Request_Activities "
+                                          "WHERE RequestNo = ? ORDER BY ActNo",
+                                          db::RecordsetType::Snapshot, {number});
+        for (; !rs->AtEOF(); rs->MoveNext())
+            out << QStringList{rs->Text(0), rs->Text(1), rs->Text(2), rs->Text(3)}.join("|");
+        return out;
+    }
+
+    SRequest* m_window = nullptr;
+
+    // The next number the request counter gives.
+    int nextRequestNo() { return scalar("SELECT LastNumber FROM Counters WHERE FileName = 'Current_Requests'").toInt() + 1; }
+    QStringList audit(int number)
+    {
+        QStringList rows;
+        auto rs = readDb()->OpenRecordset("SELECT AuditAction, AuditDetails FROM Request_AuditTrail WHERE RequestNo = ?",
+                                          db::RecordsetType::Snapshot, {number});
+        for (; !rs->AtEOF(); rs->MoveNext())
+            rows << rs->Text(0) + "|" + rs->Text(1);
+        return rows;
+    }
+};
+
+TEST_F(KeyboardDayTest, TheLoginTakesThePasswordAndEnter)
+{
+    logIn();
+    MainForm* main = mainForm();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(QApplication::activeWindow(), main);
+    EXPECT_TRUE(main->isAncestorOf(focus()));
+    EXPECT_EQ(session().LoginUserId, "admin");
+    EXPECT_EQ(session().TablesAccess, -1);
+    EXPECT_EQ(count("Logins", "UserName = 'admin'"), 1);
+}
+
+TEST_F(KeyboardDayTest, AltUOpensTheRequestWindowFromTheMenu)
+{
+    logIn();
+    SRequest* w = openRequestWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(mainForm()->MdiArea()->activeSubWindow()->widget(), w);
+    EXPECT_TRUE(w->isAncestorOf(focus())) << focusName().toStdString();
+    // It shows the last request, as after the menu clicked.
+    EXPECT_EQ(w->RequestNo()->text(), scalar("SELECT Max(RequestNo) FROM Current_Requests"));
+}
+
+// F9, the header's fields, Ctrl+S: the request is stored under the next
+// number with its one "Logged" row and the window says so.
+TEST_F(KeyboardDayTest, ANewRequestIsTypedAndSavedWithCtrlS)
+{
+    logIn();
+    SRequest* w = openRequestWindow();
+    ASSERT_NE(w, nullptr);
+    const int number = nextRequestNo();
+    newRequest("Printer on the second floor jams");
+    key(Qt::Key_S, Qt::ControlModifier);
+
+    EXPECT_EQ(w->RequestNo()->text(), QString::number(number));
+    EXPECT_EQ(w->Data1()->Caption(), QStringLiteral("Request %1 saved.").arg(number));
+    EXPECT_EQ(scalar("SELECT Priority & '|' & RequestType & '|' & Status & '|' & Description FROM Current_Requests "
+                     "WHERE RequestNo = ?",
+                     {number}),
+              "2-HIGH|FAULT|OPEN|Printer on the second floor jams");
+    EXPECT_EQ(audit(number), QStringList{"Logged|Priority: 2-HIGH; "});
+    EXPECT_FALSE(w->IsAdding());
+    EXPECT_FALSE(w->toolbutton(1)->isChecked());
+    // The focus stays where the person was typing.
+    EXPECT_EQ(focusName(), "Description");
+}
+
+// Tab walks the toolbar in the order of its buttons on screen (Undo stands
+// beside Save), then the record arrows, then the first field.
+TEST_F(KeyboardDayTest, TabWalksTheToolbarAsItStandsOnScreen)
+{
+    logIn();
+    SRequest* w = openRequestWindow();
+    ASSERT_NE(w, nullptr);
+    key(Qt::Key_F9);
+    tabTo("toolbutton(0)");
+    QStringList walked;
+    for (int i = 0; i < 17; ++i) {
+        key(Qt::Key_Tab);
+        walked << focusName();
+    }
+    EXPECT_EQ(walked, (QStringList{"toolbutton(1)", "toolbutton(9)", "toolbutton(2)", "toolbutton(3)",
+                                   "toolbutton(4)", "toolbutton(5)", "toolbutton(6)", "toolbutton(7)",
+                                   "toolbutton(8)", "toolbutton(10)", "toolbutton(11)", "First", "Previous",
+                                   "Next", "Last", "Requested", "Priority"}));
+}
+
+// The person chosen from the opened list is allocated as with the mouse:
+// the time stamped, the person's group, the "Allocated" row and the notice.
+TEST_F(KeyboardDayTest, ThePersonChosenFromTheOpenedListIsAllocated)
+{
+    const int number = savedRequest("Switch port on desk 14 is dead");
+    ASSERT_NE(number, 0);
+    allocate("Lena");
+    EXPECT_EQ(m_window->Personnel()->currentText(), "Lena Fischer");
+    EXPECT_EQ(m_window->WorkGroup()->currentText(), "NETWORK");
+    EXPECT_EQ(m_window->Data1()->Caption(), QStringLiteral("Request %1 saved.").arg(number));
+    EXPECT_EQ(scalar("SELECT WorkGroup & '|' & Personnel FROM Current_Requests WHERE RequestNo = ?", {number}),
+              "NETWORK|Lena Fischer");
+    EXPECT_FALSE(scalar("SELECT Allocated FROM Current_Requests WHERE RequestNo = ?", {number}).isEmpty());
+    const QStringList rows = audit(number);
+    ASSERT_EQ(rows.size(), 3) << rows.join(" / ").toStdString();
+    EXPECT_TRUE(rows[1].startsWith("Allocated|Allocated to: NETWORK,Lena Fischer at ")) << rows[1].toStdString();
+    EXPECT_EQ(rows[2], "Message|Notification message sent to support person: Lena Fischer (NETWORK)");
+}
+
+// Two activities through the Activity tab's Add button: each dialog opens
+// at its description, Alt+S stores it, the request's hours and cost follow,
+// and the focus is back on the Add button for the next one.
+TEST_F(KeyboardDayTest, TwoActivitiesAreAddedFromTheActivityTab)
+{
+    const int number = savedRequest("Switch port on desk 14 is dead");
+    ASSERT_NE(number, 0);
+    addActivity("Checked the port", "0.5", "40");
+    EXPECT_EQ(focusName(), "ActivityButton(0)");
+    addActivity("Replaced the patch cable", "1.25", "40");
+    EXPECT_EQ(focusName(), "ActivityButton(0)");
+    EXPECT_EQ(activities(number), (QStringList{"1|Checked the port|0.5|40", "2|Replaced the patch cable|1.25|40"}));
+    EXPECT_EQ(m_window->TDBGrid1()->model()->rowCount(), 2);
+    EXPECT_EQ(m_window->HoursWorked()->text(), "1.75");
+    EXPECT_EQ(m_window->TotalCost()->text(), "$70.00");
+    // Shift+Tab leaves the activity grid at once for the tab bar.
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focusName(), "TDBGrid1");
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focusName(), "qt_tabwidget_tabbar");
+}
+
+// The Close tab with Alt+C moves the request, its resolution as typed,
+// into the completed requests and shows the request before it.
+TEST_F(KeyboardDayTest, AltCClosesTheRequestFromTheCloseTab)
+{
+    const int number = savedRequest("Switch port on desk 14 is dead");
+    ASSERT_NE(number, 0);
+    allocate("Lena");
+    addActivity("Checked the port", "0.5", "40");
+    addActivity("Replaced the patch cable", "1.25", "40");
+    closeRequest("FIXED", "Cable replaced");
+
+    EXPECT_EQ(m_window->Data1()->Caption(), QStringLiteral("Request %1 has been successfully closed.").arg(number));
+    EXPECT_EQ(count("Current_Requests", "RequestNo = ?", {number}), 0);
+    EXPECT_EQ(scalar("SELECT Status & '|' & ResolutionCode & '|' & Resolution & '|' & Personnel & '|' & HoursWorked "
+                     "FROM Completed_Requests WHERE RequestNo = ?",
+                     {number}),
+              "Closed|FIXED|Cable replaced|Lena Fischer|1.75");
+    const QStringList rows = audit(number);
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_TRUE(rows.last().startsWith("Closed|Code: FIXED; Desc: Cable replaced Date/Time: ")) << rows.last().toStdString();
+    EXPECT_EQ(rows.filter(QRegularExpression("^Closed\\|")).size(), 1);
+    EXPECT_EQ(m_window->RequestNo()->text(), scalar("SELECT Max(RequestNo) FROM Current_Requests"));
+    EXPECT_TRUE(m_window->isAncestorOf(focus())) << focusName().toStdString();
+}
+
+} // namespace
