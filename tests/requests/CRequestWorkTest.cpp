@@ -110,7 +110,11 @@ TEST_F(CRequestWorkTest, ActivitiesAreWrittenForEveryUserButTheTotalsOnlyWithThe
         EXPECT_EQ(w.HoursWorked()->text(), "4.50");
         EXPECT_EQ(w.TotalCost()->text(), "$70.00");
 
-        // Delete the first: the rest are numbered 1, 2 again.
+        // Delete the first: asked first, No keeps it; Yes numbers the rest
+        // 1, 2 again.
+        w.Data2()->MoveFirst();
+        answerNoToTheActivityDelete(w.ActivityButton(2));
+        EXPECT_EQ(activities(7), (QStringList{"1:Looked", "2:Fixed", "3:Checked again"}));
         w.Data2()->MoveFirst();
         script.Answer(ui::Msg::Answer::Yes);
         w.ActivityButton(2)->click();

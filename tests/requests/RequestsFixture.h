@@ -10,6 +10,7 @@
 #include "ui/BoundText.h"
 #include "ui/DataControl.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QTest>
 
@@ -69,6 +70,20 @@ protected:
     {
         box->setFocus();
         QTest::keyClicks(box, text);
+    }
+    // Presses an activity delete button, answers its one question with No
+    // and checks the question: the request and the template window ask it
+    // alike.
+    void answerNoToTheActivityDelete(QAbstractButton* deleteButton)
+    {
+        script.Clear();
+        script.Answer(ui::Msg::Answer::No);
+        deleteButton->click();
+        ASSERT_EQ(script.Messages().size(), 1u);
+        EXPECT_EQ(script.Messages()[0].text, "Deleting selected activity from database.\n\nAre you sure?");
+        EXPECT_EQ(script.Messages()[0].title, "Delete Activity");
+        EXPECT_EQ(script.Messages()[0].buttons, ui::Msg::Buttons::YesNo);
+        EXPECT_EQ(script.Messages()[0].icon, ui::Msg::Icon::Question);
     }
 };
 

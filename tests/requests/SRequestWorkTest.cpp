@@ -250,14 +250,7 @@ TEST_F(SRequestWorkTest, ActivitiesGiveHoursAndCostAndDeleteRenumbers)
     // Delete the second: asked first, No keeps it.
     w.Data2()->MoveFirst();
     w.Data2()->MoveNext();
-    script.Clear();
-    script.Answer(ui::Msg::Answer::No);
-    w.ActivityButton(2)->click();
-    ASSERT_EQ(script.Messages().size(), 1u);
-    EXPECT_EQ(script.Messages()[0].text, "Deleting selected activity from database.\n\nAre you sure?");
-    EXPECT_EQ(script.Messages()[0].title, "Delete Activity");
-    EXPECT_EQ(script.Messages()[0].buttons, ui::Msg::Buttons::YesNo);
-    EXPECT_EQ(script.Messages()[0].icon, ui::Msg::Icon::Question);
+    answerNoToTheActivityDelete(w.ActivityButton(2));
     EXPECT_EQ(activities(1), (QStringList{"1:Looked at it", "2:Ordered parts", "3:Fitted"}));
     EXPECT_EQ(w.TotalCost()->text(), "$60.00");
 

@@ -108,14 +108,7 @@ TEST_F(TemplateWindowTest, ActivitiesAreAddedAfterTheLastAndRenumberedOnDelete)
     // Asked first; No keeps the activity.
     w.Data2()->MoveFirst();
     w.Data2()->MoveNext();
-    script.Clear();
-    script.Answer(ui::Msg::Answer::No);
-    w.ActivityButton(2)->click();
-    ASSERT_EQ(script.Messages().size(), 1u);
-    EXPECT_EQ(script.Messages()[0].text, "Deleting selected activity from database.\n\nAre you sure?");
-    EXPECT_EQ(script.Messages()[0].title, "Delete Activity");
-    EXPECT_EQ(script.Messages()[0].buttons, ui::Msg::Buttons::YesNo);
-    EXPECT_EQ(script.Messages()[0].icon, ui::Msg::Icon::Question);
+    answerNoToTheActivityDelete(w.ActivityButton(2));
     EXPECT_EQ(templateActivities(), (QStringList{"Printer|1|Step 1", "Printer|2|Step 2", "Printer|3|Step 3"}));
 
     w.Data2()->MoveFirst();
