@@ -990,8 +990,8 @@ bool RecordWindow::FindUser(bool byName)
     QString start;
     if (!byName)
         start = BoxText(QStringLiteral("UserId"));
-    else if (m_setup.userNameFromLabel)
-        start = BoxText(QStringLiteral("UserName"));
+    else if (!m_setup.userNameStart.isEmpty())
+        start = BoxText(m_setup.userNameStart);
     QWidget* userBox = Control(QStringLiteral("UserId"));
     QWidget* button = Control(QStringLiteral("ExtButton(0)"));
     const QPoint topLeft(userBox ? userBox->mapToGlobal(QPoint(0, 0)).x() : 0,

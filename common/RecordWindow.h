@@ -166,11 +166,12 @@ struct RecordWindowSetup {
     // The Object_Links table name of the window's records ("Items"); empty:
     // no object link. The record's links are deleted with it.
     QString objectLinkTable;
-    // ExtButton(0) by user id and ExtButton(1) by user name (boxes UserId
-    // and, for the start of the by-name search, the label UserName when
-    // userNameFromLabel).
+    // ExtButton(0) by user id and ExtButton(1) by user name (FindUser and
+    // FillUserDetails on the box UserId). The by-name search starts from
+    // the text of userNameStart (the items' label UserName, the request's
+    // Contact box); empty: it starts empty.
     bool userLookup = false;
-    bool userNameFromLabel = false;
+    QString userNameStart;
     std::vector<UserDetailBox> userDetails;
     // Position of the first custom column of the table (-1: none).
     int customColumnStart = -1;

@@ -76,7 +76,7 @@ RecordWindowSetup Items()
     s.newRecordWhenEmptyAfterDelete = true;
     s.objectLinkTable = QStringLiteral("Items");
     s.userLookup = true;
-    s.userNameFromLabel = true;
+    s.userNameStart = QStringLiteral("UserName");
     s.userDetails = {{3, QStringLiteral("SubDept")},
                      {2, QStringLiteral("Department")},
                      {4, QStringLiteral("Location")},

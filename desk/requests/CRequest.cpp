@@ -61,6 +61,8 @@ RecordWindowSetup CompletedWindowSetup()
     // again as the request window does.
     setup.addsRecords = false;
     setup.findAtOrAfterEverySave = true;
+    setup.objectLinkTable = QStringLiteral("Requests");
+    setup.userNameStart = QStringLiteral("Contact");
     setup.noun = QStringLiteral("Request");
     setup.saveFailedNoun = QStringLiteral("request details");
     setup.saveTitle = QStringLiteral("Save Request");

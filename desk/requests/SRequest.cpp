@@ -63,6 +63,10 @@ RecordWindowSetup RequestWindowSetup()
     setup.takenNumbersPassedOver = true;
     setup.drawnKeyShownAtOnce = false;
     setup.findAtOrAfterEverySave = true;
+    // The object link and the user look-up are the frame's; the request's
+    // own FillUserDetails fills the contact.
+    setup.objectLinkTable = QStringLiteral("Requests");
+    setup.userNameStart = QStringLiteral("Contact");
     setup.noun = QStringLiteral("Request");
     setup.saveFailedNoun = QStringLiteral("request details");
     setup.saveTitle = QStringLiteral("Save Request");

@@ -106,11 +106,10 @@ public:
     void CopyTemplateActivities(qint32 requestNo);
 
     // The request's user (SRequestUsers.cpp): the value finder over Users
-    // by id or by name (true when a user was chosen; the id is then in the
-    // UserId box), the user's details copied into the request, the pick
-    // list of the user's outstanding requests, and the custom-column boxes
-    // of the Notes tab (laid out at the first activation).
-    bool FindUser(bool byName);
+    // by id or by name is the frame's FindUser (by name from the Contact
+    // box); the user's details copied into the request, the pick list of
+    // the user's outstanding requests, and the custom-column boxes of the
+    // Notes tab (laid out at the first activation).
     void FillUserDetails(const QString& userId);
     void ShowUserRequests(const QString& userId);
     void SetUserFields();
@@ -242,7 +241,7 @@ private:
     QWidget* BuildInventoryTab();
     QWidget* BuildNotesTab();
     // SRequestControls.cpp: drop-downs, name labels, date boxes, the quick
-    // box, the object link, the tool tips.
+    // box, the tool tips (the object link is the frame's, on "Requests").
     void ConnectControls();
     void FillDropDown(ui::BoundCombo* box, const QString& table);
     void ShowNameLabel(ui::BoundCombo* box);
@@ -250,7 +249,6 @@ private:
     bool CheckDateBox(ui::BoundText* box);
     void ShowQuickBox();
     void QuickBoxEnter();
-    void LinkObject();
     void TabClicked(int index);
     bool ControlEvent(QObject* watched, QEvent* event);
     // SRequestAudit.cpp.

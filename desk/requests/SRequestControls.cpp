@@ -72,10 +72,6 @@ void SRequest::ConnectControls()
         box->installEventFilter(events);
     m_requestNo->installEventFilter(events);
     m_findRequest->installEventFilter(events);
-    connect(m_oleButton, &QPushButton::toggled, this, [this](bool down) {
-        if (down)
-            LinkObject();
-    });
     connect(m_tabs, &QTabWidget::currentChanged, this, &SRequest::TabClicked);
 }
 
@@ -138,20 +134,6 @@ void SRequest::QuickBoxEnter()
         return;
     m_description->setFocus();
     m_findRequest->hide();
-}
-
-void SRequest::LinkObject()
-{
-    QString key;
-    db::Recordset* rs = Data1()->Recordset();
-    try {
-        if (rs && rs->IsOpen() && !rs->AtBOF() && !rs->AtEOF() && !IsAdding() && !IsNewRecord())
-            key = QString::number(rs->Value(QStringLiteral("RequestNo")).toLongLong());
-    } catch (const db::Error&) {
-    }
-    frmOLE::ManageObjectLink(this, QStringLiteral("Requests"), key);
-    const QSignalBlocker block(m_oleButton);
-    m_oleButton->setChecked(false);
 }
 
 void SRequest::TabClicked(int index)

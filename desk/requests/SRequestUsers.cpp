@@ -104,22 +104,6 @@ void SRequest::UserIdLostFocus()
     FillUserDetails(m_userId->text());
 }
 
-bool SRequest::FindUser(bool byName)
-{
-    const QString caption = byName ? QStringLiteral("User Name") : QStringLiteral("User Id");
-    const QString start = byName ? m_contact->text() : m_userId->text();
-    // Below the look-up buttons, from the left of the user id box.
-    const QPoint topLeft(m_userId->mapToGlobal(QPoint(0, 0)).x(), m_extButton[0]->mapToGlobal(QPoint(0, 0)).y());
-    const QString chosen = RunFindValue(this, QStringLiteral("Users"), caption, start, topLeft,
-                                        byName ? QStringLiteral("User Name") : QStringLiteral("PrimaryKey"));
-    QCoreApplication::processEvents();
-    IdleDatabase();
-    if (chosen.isEmpty())
-        return false;
-    m_userId->setText(chosen);
-    return true;
-}
-
 void SRequest::FillUserDetails(const QString& userId)
 {
     const auto database = WorkingDatabase();
