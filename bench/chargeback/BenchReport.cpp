@@ -3,6 +3,9 @@
 // page through the print engine's page sink. Prints the time, the pages and
 // the peak memory of the report alone (the peak is reset after the data is
 // built), beside the time of a raw SQLite walk over the same rows.
+// The CPU time is printed too: on a machine loaded by other work it says
+// more than the wall clock. ORVANE_BENCH_PDF names a file to keep the last
+// PDF in (to compare prints).
 // Run by hand: ./bench_chargeback_report [N ...]
 
 #include "chargeback/ChargeReports.h"
@@ -19,6 +22,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -82,7 +86,9 @@ void Measure(int requests)
     const long before = PeakKb();
     QElapsedTimer timer;
     timer.start();
-    const QString pdf = dir.filePath("billing.pdf");
+    const std::clock_t cpuStart = std::clock();
+    const QString kept = qEnvironmentVariable("ORVANE_BENCH_PDF");
+    const QString pdf = kept.isEmpty() ? dir.filePath("billing.pdf") : kept;
     auto writer = print::pdfPageWriter(pdf);
     print::Document document;
     document.setOrientation(print::Orientation::Landscape);
@@ -94,15 +100,18 @@ void Measure(int requests)
     chargeback::BuildBillingReport(document, *shared, *charge, choice, "Harbour Trading Ltd");
     writer->end();
     const qint64 ms = timer.elapsed();
+    const qint64 cpuMs = qint64(std::clock() - cpuStart) * 1000 / CLOCKS_PER_SEC;
     const long peak = PeakKb();
 
     // The layout alone: the same report with its pages dropped.
     timer.restart();
+    const std::clock_t layoutCpuStart = std::clock();
     print::Document layoutOnly;
     layoutOnly.setOrientation(print::Orientation::Landscape);
     layoutOnly.setPageSink([](const print::Page&) {});
     chargeback::BuildBillingReport(layoutOnly, *shared, *charge, choice, "Harbour Trading Ltd");
     const qint64 layoutMs = timer.elapsed();
+    const qint64 layoutCpuMs = qint64(std::clock() - layoutCpuStart) * 1000 / CLOCKS_PER_SEC;
 
     // Raw: the same rows and charges read straight from SQLite.
     timer.restart();
@@ -122,9 +131,9 @@ void Measure(int requests)
     sqlite3_finalize(st);
     sqlite3_close(h);
     const qint64 raw = timer.elapsed();
-    std::printf("%7d requests: %6lld ms to PDF (layout alone %6lld ms), %5d pages, %7.1f MB PDF, peak memory of the report %6.1f MB "
-                "(from %6.1f MB); raw walk %4lld ms (sum %.2f)\n",
-                requests, ms, layoutMs, pages, double(QFile(pdf).size()) / 1e6, double(peak - before) / 1024.0,
+    std::printf("%7d requests: %6lld ms to PDF, %6lld ms CPU (layout alone %6lld ms, %6lld ms CPU), %5d pages, %7.1f MB "
+                "PDF, peak memory of the report %6.1f MB (from %6.1f MB); raw walk %4lld ms (sum %.2f)\n",
+                requests, ms, cpuMs, layoutMs, layoutCpuMs, pages, double(QFile(pdf).size()) / 1e6, double(peak - before) / 1024.0,
                 double(before) / 1024.0, raw, sum);
     std::fflush(stdout);
     shared->Close();

@@ -1,7 +1,9 @@
 // A grouped report (outstanding requests by priority) over N requests to a
 // PDF file, and a raw SQLite read of the same rows in the same order.
 // Peak memory is the process's own high-water mark, so run one size per
-// process: ./bench_reporting 10000; ./bench_reporting 100000.
+// process: ./bench_reporting 10000; ./bench_reporting 100000 [report.pdf].
+// The CPU time is printed too: on a machine loaded by other work it says
+// more than the wall clock.
 
 #include "common/Schema.h"
 #include "db/Database.h"
@@ -18,6 +20,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -100,6 +103,7 @@ int main(int argc, char** argv)
 
     QElapsedTimer timer;
     timer.start();
+    const std::clock_t cpuStart = std::clock();
     orvane::reporting::ReportPages pages(database, run);
     QString error;
     bool done = pages.Open(&error);
@@ -109,6 +113,7 @@ int main(int argc, char** argv)
         done = pages.Write(*writer, &error);
     }
     const double seconds = timer.elapsed() / 1000.0;
+    const double cpuSeconds = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     {
         // The layout alone, the pages dropped.
         struct Drop : print::PageWriter {
@@ -117,8 +122,10 @@ int main(int argc, char** argv)
         } drop;
         QElapsedTimer layout;
         layout.start();
+        const std::clock_t layoutCpuStart = std::clock();
         pages.Write(drop);
-        std::printf("layout alone (pages dropped): %.2f s\n", layout.elapsed() / 1000.0);
+        std::printf("layout alone (pages dropped): %.2f s, %.2f s CPU\n", layout.elapsed() / 1000.0,
+                    double(std::clock() - layoutCpuStart) / CLOCKS_PER_SEC);
     }
     if (!done) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
@@ -126,7 +133,8 @@ int main(int argc, char** argv)
     }
     const long afterKb = PeakKb();
     std::printf("requests: %d  records reported: %d\n", count, pages.RecordCount());
-    std::printf("report to PDF: %.2f s, %lld KB of PDF\n", seconds, static_cast<long long>(QFileInfo(pdf).size() / 1024));
+    std::printf("report to PDF: %.2f s, %.2f s CPU, %lld KB of PDF\n", seconds, cpuSeconds,
+                static_cast<long long>(QFileInfo(pdf).size() / 1024));
     std::printf("peak memory: %ld KB before the report, %ld KB after (report's own rise %ld KB)\n", beforeKb, afterKb,
                 afterKb - beforeKb);
     std::printf("raw SQLite read of the same rows: %.2f s\n", RawRead(file));

@@ -4,6 +4,7 @@
 #include "JetValueDetail.h"
 
 #include <QDate>
+#include <QHash>
 #include <QStringList>
 #include <QTime>
 #include <cmath>
@@ -29,7 +30,10 @@ bool IsDayZero(const QDate& d)
 
 QString TwoDigits(int n)
 {
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+    if (n < 0 || n > 99)
+        return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+    const QChar digits[2] = {QChar(u'0' + n / 10), QChar(u'0' + n % 10)};
+    return QString(digits, 2);
 }
 
 // ---- dates ----------------------------------------------------------------
@@ -146,9 +150,21 @@ std::vector<DateToken> TokenizeDatePattern(const QString& f)
     return out;
 }
 
+// A report formats every row's dates with the same few patterns: each is
+// read once (per thread) and its reading kept.
+const std::vector<DateToken>& DatePatternTokens(const QString& pattern)
+{
+    thread_local QHash<QString, std::vector<DateToken>> read;
+    if (const auto it = read.constFind(pattern); it != read.constEnd())
+        return *it;
+    if (read.size() >= 64)
+        read.clear();
+    return *read.insert(pattern, TokenizeDatePattern(pattern));
+}
+
 QString FormatDatePattern(const QDateTime& dt, const QString& pattern)
 {
-    const auto tokens = TokenizeDatePattern(pattern);
+    const std::vector<DateToken>& tokens = DatePatternTokens(pattern);
     bool twelveHour = false;
     for (const auto& t : tokens)
         if (t.kind == DateToken::Code && t.text.contains(QLatin1Char('/')))

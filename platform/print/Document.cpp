@@ -42,6 +42,37 @@ int twipsFromMm(double mm)
     return qRound(mm * 1440.0 / 25.4);
 }
 
+// Fonts are looked up again and again for the same few types; a QFont is
+// costly to resolve, so the last ones made are kept.
+struct Face {
+    Font font;
+    QFont qfont;
+    QFontMetricsF metrics;
+    // Widths of texts measured in this type: a report's columns repeat the
+    // same codes, names and dates on every line, and measuring a text
+    // shapes it. Two generations, so that a run of texts seen once (request
+    // numbers) ages out without the repeated ones being measured again.
+    mutable QHash<QString, double> widths;
+    mutable QHash<QString, double> older;
+
+    double width(const QString& text) const
+    {
+        if (const auto it = widths.constFind(text); it != widths.constEnd())
+            return *it;
+        double w = 0;
+        if (const auto it = older.constFind(text); it != older.constEnd())
+            w = *it;
+        else
+            w = metrics.horizontalAdvance(text);
+        if (widths.size() >= 4096) {
+            older = std::move(widths);
+            widths = QHash<QString, double>();
+        }
+        widths.insert(text, w);
+        return w;
+    }
+};
+
 // Breaks a text into the lines that fit a width; "\n" always breaks.
 // A cell kept to one line: line breaks read as blanks, and a text wider
 // than the room ends in an ellipsis.
@@ -58,13 +89,14 @@ QString oneLine(const QString& text, const Measured& face, double width, double*
     return line;
 }
 
-QStringList wrapText(const QString& text, const QFont& font, double width)
+QStringList wrapText(const QString& text, const Face& face, double width)
 {
     QStringList lines;
-    // Most cells are one short line: measured once, no layout needed.
-    if (width > 0 && !text.contains(u'\n') && !text.contains(u'\r')
-        && QFontMetricsF(font).horizontalAdvance(text) <= width)
+    // Most cells are one short line: measured once (the type keeps the
+    // width), no layout needed.
+    if (width > 0 && !text.contains(u'\n') && !text.contains(u'\r') && face.width(text) <= width)
         return {text};
+    const QFont& font = face.qfont;
     QString clean = text;
     clean.remove(u'\r');
     const QStringList paragraphs = clean.split(u'\n');
@@ -97,28 +129,6 @@ QStringList wrapText(const QString& text, const QFont& font, double width)
 } // namespace
 
 namespace {
-
-// Fonts are looked up again and again for the same few types; a QFont is
-// costly to resolve, so the last ones made are kept.
-struct Face {
-    Font font;
-    QFont qfont;
-    QFontMetricsF metrics;
-    // Widths of texts measured in this type: a report's columns repeat the
-    // same codes and names on every line.
-    mutable QHash<QString, double> widths;
-
-    double width(const QString& text) const
-    {
-        if (const auto it = widths.constFind(text); it != widths.constEnd())
-            return *it;
-        if (widths.size() >= 8192)
-            widths.clear();
-        const double w = metrics.horizontalAdvance(text);
-        widths.insert(text, w);
-        return w;
-    }
-};
 
 QFont makeFont(const Font& font);
 
@@ -392,7 +402,7 @@ void Document::placeHeaderFooter(Page& target, const QStringList& texts, const F
         if (texts[i].isEmpty())
             continue;
         // A room narrower than any glyph still takes the text, one piece a line.
-        lines[i] = wrapText(texts[i], qfont, std::max(rooms[i], 1.0));
+        lines[i] = wrapText(texts[i], face(font), std::max(rooms[i], 1.0));
         lineCount = std::max(lineCount, int(lines[i].size()));
     }
     const double block = lineCount * height;
@@ -446,7 +456,7 @@ Document::RowLayout Document::layoutRow(const QList<Column>& columns, const QStr
         if (room <= 0)
             cell.lines = QStringList{QString()};
         else if (m_wrapCells)
-            cell.lines = wrapText(text, f.qfont, room);
+            cell.lines = wrapText(text, f, room);
         else {
             double width = 0;
             cell.lines = QStringList{oneLine(text, f, room, &width)};
@@ -679,7 +689,7 @@ void Document::addParagraph(const QString& text)
     const QFont qfont = qtFont(m_font);
     const QFontMetricsF metrics(qfont);
     const double height = metrics.lineSpacing();
-    const QStringList lines = wrapText(text, qfont, bodyWidth());
+    const QStringList lines = wrapText(text, face(m_font), bodyWidth());
     for (const QString& line : lines) {
         if (m_y + height > bodyBottom() && m_y > bodyTop())
             newPage();

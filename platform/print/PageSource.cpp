@@ -299,24 +299,62 @@ void renderPage(QPainter& painter, const Page& page)
     painter.setPen(QPen(Qt::black, PenWidth));
     for (const QLineF& line : page.lines)
         painter.drawLine(line);
+
+    // The page's texts of one type go out as one glyph run, each glyph at
+    // its own place: a PDF then selects the type once, not once a text,
+    // and the painter's set-up is paid once a type, not once a cell.
+    struct Batch {
+        Font font;
+        QRawFont raw;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    };
+    std::vector<Batch> batches;
+    QList<const TextBox*> asText; // texts with a character their type lacks
     GlyphFace* current = nullptr;
+    Batch* batch = nullptr;
     for (const TextBox& box : page.boxes) {
         if (!current || !(current->font == box.font)) {
             current = &glyphFace(box.font);
-            painter.setFont(current->qfont);
+            batch = nullptr;
+            for (Batch& b : batches)
+                if (b.font == box.font)
+                    batch = &b;
+            if (!batch) {
+                batches.push_back(Batch{box.font, current->raw, {}, {}});
+                batch = &batches.back();
+            }
         }
         const QPointF origin(box.rect.left(), box.rect.top() + current->ascent);
-        if (const QGlyphRun* run = current->run(box.text))
-            painter.drawGlyphRun(origin, *run);
-        else
-            painter.drawText(origin, box.text);
-        if (box.font.underline) {
-            const double y = origin.y() + current->underlineAt;
-            painter.save();
-            painter.setPen(QPen(Qt::black, current->underlineWidth));
-            painter.drawLine(QPointF(box.rect.left(), y), QPointF(box.rect.right(), y));
-            painter.restore();
+        if (const QGlyphRun* run = current->run(box.text)) {
+            batch->glyphs << run->glyphIndexes();
+            for (const QPointF& at : run->positions())
+                batch->positions << origin + at;
+        } else {
+            asText << &box;
         }
+    }
+    for (const Batch& b : batches) {
+        if (b.glyphs.isEmpty())
+            continue;
+        QGlyphRun run;
+        run.setRawFont(b.raw);
+        run.setGlyphIndexes(b.glyphs);
+        run.setPositions(b.positions);
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    }
+    for (const TextBox* box : asText) {
+        const GlyphFace& f = glyphFace(box->font);
+        painter.setFont(f.qfont);
+        painter.drawText(QPointF(box->rect.left(), box->rect.top() + f.ascent), box->text);
+    }
+    for (const TextBox& box : page.boxes) {
+        if (!box.font.underline)
+            continue;
+        const GlyphFace& f = glyphFace(box.font);
+        const double y = box.rect.top() + f.ascent + f.underlineAt;
+        painter.setPen(QPen(Qt::black, f.underlineWidth));
+        painter.drawLine(QPointF(box.rect.left(), y), QPointF(box.rect.right(), y));
     }
     painter.restore();
 }

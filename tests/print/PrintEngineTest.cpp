@@ -7,6 +7,7 @@
 #include "support/QStringPrint.h"
 
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QRegularExpression>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -141,6 +142,34 @@ TEST(Layout, ColumnsFollowTheirWidthsAndRightAlignmentEndsAtTheCellsRight)
     EXPECT_NEAR(rightPad, leftPad, 0.01);
     // All cells of a row share their top.
     EXPECT_DOUBLE_EQ(left->rect.top(), amount->rect.top());
+}
+
+// Widths are kept per type; a long run of texts seen once (request
+// numbers) must not leave a text measured early with another's width, in
+// one-line cells or in wrapped ones.
+TEST(Layout, ATextSeenAgainAfterThousandsOfOthersKeepsItsOwnWidth)
+{
+    for (const bool wrap : {true, false}) {
+        Document doc;
+        doc.setWrapCells(wrap);
+        doc.setPageSink([](const print::Page&) {});
+        doc.startDoc();
+        QList<QStringList> rows;
+        for (int i = 0; i < 10000; ++i)
+            rows << QStringList{QString::number(100000 + i * 7)};
+        doc.addTable({{3000, Align::Right}}, {{"Wide Wide Wide"}, {"i"}});
+        doc.addTable({{3000, Align::Right}}, rows);
+        doc.newPage();
+        doc.addTable({{3000, Align::Right}}, {{"i"}, {"Wide Wide Wide"}, {"100000"}});
+        const print::Page& page = doc.pages().last();
+        const QFontMetricsF metrics(print::qtFont(doc.font()));
+        for (const QString text : {"i", "Wide Wide Wide", "100000"}) {
+            const TextBox* box = findBox(page, text);
+            ASSERT_NE(box, nullptr) << text.toStdString();
+            EXPECT_DOUBLE_EQ(box->rect.width(), metrics.horizontalAdvance(text)) << text.toStdString() << wrap;
+            EXPECT_NEAR(box->cell.right() - box->rect.right(), 60, 0.01) << text.toStdString() << wrap;
+        }
+    }
 }
 
 TEST(Layout, LongCellTextWrapsAndPushesTheNextRowDown)
@@ -618,6 +647,38 @@ TEST(Output, PdfHoldsThePagesTheirTextAndTheirPaper)
         EXPECT_TRUE(info.contains(orientation == print::Orientation::Landscape ? "842 x 595" : "595 x 842"))
             << info.toStdString();
     }
+}
+
+// A page's texts go out grouped by type: texts of several types taking
+// turns along the lines, one with a sign the type lacks (drawn as text),
+// underlined ones, all reach the PDF in their places and order.
+TEST(Output, TextsOfSeveralTypesTakingTurnsKeepTheirPlacesInThePdf)
+{
+    QTemporaryDir dir;
+    Document doc;
+    doc.startDoc();
+    print::Font plain, bold, big, underlined;
+    bold.bold = true;
+    big.size = 16;
+    underlined.underline = true;
+    const QList<Column> columns{{2200}, {2200}, {2200, Align::Right}};
+    const QList<std::pair<print::Font, QStringList>> rows{
+        {plain, {"North", "Printer", "12.50"}},
+        {bold, {"Total", "Calls", "7"}},
+        {plain, {"South", "Done \u2713", "3.00"}},
+        {big, {"Title", "Big", "1"}},
+        {underlined, {"Head", "Under", "2"}},
+        {plain, {"East", "Printer", "12.50"}},
+    };
+    for (const auto& [font, cells] : rows) {
+        doc.setFont(font);
+        doc.addTable(columns, {cells});
+    }
+    doc.endDoc();
+    const QString file = dir.filePath("types.pdf");
+    ASSERT_TRUE(doc.writePdf(file));
+    EXPECT_EQ(pdfLayoutLines(file), (QStringList{"North Printer 12.50", "Total Calls 7", "South Done \u2713 3.00",
+                                                 "Title Big 1", "Head Under 2", "East Printer 12.50"}));
 }
 
 TEST(Output, APrinterGetsEveryPageAndKeepsItsOwnSetUp)
