@@ -31,14 +31,8 @@ constexpr int kButtons[] = {1, 2, 3, 4, 5, 6, 9, 11};
 
 RecordWindowSetup CompletedWindowSetup()
 {
-    RecordWindowSetup setup;
-    setup.name = QStringLiteral("CRequest");
-    setup.table = QStringLiteral("Completed_Requests");
-    setup.caption = QStringLiteral("Manage Completed Service Requests");
-    setup.widthTwips = 7905;
-    setup.heightTwips = 5610;
-    setup.keyField = QStringLiteral("RequestNo");
-    setup.numericKey = true;
+    RecordWindowSetup setup = SRequest::RequestTableSetup(QStringLiteral("CRequest"), QStringLiteral("Completed_Requests"),
+                                                          QStringLiteral("Manage Completed Service Requests"));
     setup.toolTips = {
         QString(),
         QStringLiteral(" Save current request"),
@@ -57,15 +51,8 @@ RecordWindowSetup CompletedWindowSetup()
     setup.loginRestricted = true;
     // The completed window reports another user's delete as the request window does.
     setup.dataErrorTitle = QStringLiteral("Manage Service Requests");
-    // It begins no request and draws no number; a save finds the request
-    // again as the request window does.
+    // It begins no request and draws no number.
     setup.addsRecords = false;
-    setup.findAtOrAfterEverySave = true;
-    setup.objectLinkTable = QStringLiteral("Requests");
-    setup.userNameStart = QStringLiteral("Contact");
-    setup.noun = QStringLiteral("Request");
-    setup.saveFailedNoun = QStringLiteral("request details");
-    setup.saveTitle = QStringLiteral("Save Request");
     return setup;
 }
 

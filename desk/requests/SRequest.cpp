@@ -28,14 +28,8 @@ namespace {
 
 RecordWindowSetup RequestWindowSetup()
 {
-    RecordWindowSetup setup;
-    setup.name = QStringLiteral("SRequest");
-    setup.table = QStringLiteral("Current_Requests");
-    setup.caption = QStringLiteral("Manage Service Requests");
-    setup.widthTwips = 7905;
-    setup.heightTwips = 5610;
-    setup.keyField = QStringLiteral("RequestNo");
-    setup.numericKey = true;
+    RecordWindowSetup setup = SRequest::RequestTableSetup(
+        QStringLiteral("SRequest"), QStringLiteral("Current_Requests"), QStringLiteral("Manage Service Requests"));
     setup.toolTips = {
         QStringLiteral(" Add new request"),
         QStringLiteral(" Save current request"),
@@ -62,14 +56,6 @@ RecordWindowSetup RequestWindowSetup()
     setup.returnCounter = QStringLiteral("Current_Requests");
     setup.takenNumbersPassedOver = true;
     setup.drawnKeyShownAtOnce = false;
-    setup.findAtOrAfterEverySave = true;
-    // The object link and the user look-up are the frame's; the request's
-    // own FillUserDetails fills the contact.
-    setup.objectLinkTable = QStringLiteral("Requests");
-    setup.userNameStart = QStringLiteral("Contact");
-    setup.noun = QStringLiteral("Request");
-    setup.saveFailedNoun = QStringLiteral("request details");
-    setup.saveTitle = QStringLiteral("Save Request");
     return setup;
 }
 
@@ -85,6 +71,28 @@ constexpr QStyle::StandardPixmap kPictures[13] = {
 };
 
 } // namespace
+
+RecordWindowSetup SRequest::RequestTableSetup(const QString& name, const QString& table, const QString& caption)
+{
+    RecordWindowSetup setup;
+    setup.name = name;
+    setup.table = table;
+    setup.caption = caption;
+    setup.widthTwips = 7905;
+    setup.heightTwips = 5610;
+    setup.keyField = QStringLiteral("RequestNo");
+    setup.numericKey = true;
+    // After every save the request is found again at or after its number.
+    setup.findAtOrAfterEverySave = true;
+    setup.noun = QStringLiteral("Request");
+    setup.saveFailedNoun = QStringLiteral("request details");
+    setup.saveTitle = QStringLiteral("Save Request");
+    // The object link and the user look-up are the frame's; the request's
+    // own FillUserDetails fills the contact.
+    setup.objectLinkTable = QStringLiteral("Requests");
+    setup.userNameStart = QStringLiteral("Contact");
+    return setup;
+}
 
 SRequest::SRequest(QWidget* parent) : SRequest(RequestWindowSetup(), parent)
 {

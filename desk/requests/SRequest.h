@@ -83,6 +83,11 @@ public:
     // is of no matter to the caller.
     void IdleDatabase() const;
 
+    // The frame setup the windows over a request table share (the request
+    // and completed windows): size, key, the save's words and find, object
+    // link, user look-up.
+    static RecordWindowSetup RequestTableSetup(const QString& name, const QString& table, const QString& caption);
+
     // The opener protocol: the tag of the RequestNo label.
     QString OpenerKey() const override;
     void SetOpenerKey(const QString& key) override;
