@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -94,6 +95,11 @@ ListToolbar::ListToolbar(Use use, QWidget* parent)
         });
         m_buttons[size_t(i)] = button;
     }
+    // Search has the key every desktop program gives it.
+    connect(new QShortcut(QKeySequence(QKeySequence::Find), this), &QShortcut::activated, this, [this] {
+        if (!m_buttons[3]->isHidden() && m_buttons[3]->isEnabled())
+            PressButton(3);
+    });
 
     m_recordCount = new QLabel(QStringLiteral("0"), this);
     m_recordCount->setObjectName(QStringLiteral("RecordCnt"));

@@ -162,6 +162,8 @@ void TableListing::FirstActivate()
     LoadGridLayout(*m_grid, Tag());
     SetListingFormat();
     ShowRecordCount();
+    // The rows have the keyboard: arrows move through them at once.
+    m_grid->setFocus();
 }
 
 void TableListing::Unload(bool& cancel)

@@ -11,6 +11,8 @@
 #include "desk/requests/Template.h"
 #include "desk/shell/DeskProgram.h"
 #include "desk/shell/MainForm.h"
+#include "desk/listings/TableListing.h"
+#include "common/SelList.h"
 #include "ui/BoundCombo.h"
 #include "ui/BoundLabel.h"
 #include "ui/BoundMemo.h"
@@ -20,6 +22,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -399,6 +402,122 @@ TEST_F(KeyboardDayTest, AltCClosesTheRequestFromTheCloseTab)
     EXPECT_EQ(rows.filter(QRegularExpression("^Closed\\|")).size(), 1);
     EXPECT_EQ(m_window->RequestNo()->text(), scalar("SELECT Max(RequestNo) FROM Current_Requests"));
     EXPECT_TRUE(m_window->isAncestorOf(focus())) << focusName().toStdString();
+}
+
+// The closed request found in the completed listing: the listing opens
+// with its rows under the keyboard, Ctrl+F asks, Enter finds, Esc closes
+// the hit box, and the grid stands on the request's row and field.
+TEST_F(KeyboardDayTest, TheClosedRequestIsFoundInTheCompletedListing)
+{
+    const int number = savedRequest("Switch port on desk 14 is dead");
+    ASSERT_NE(number, 0);
+    closeRequest("FIXED", "Cable replaced");
+    ASSERT_EQ(count("Completed_Requests", "RequestNo = ?", {number}), 1);
+
+    // Functions > Help Desk > List Completed Requests.
+    key(Qt::Key_U, Qt::AltModifier);
+    key(Qt::Key_Right);
+    key(Qt::Key_C);
+    auto* listing = qobject_cast<TableListing*>(mainForm()->MdiArea()->activeSubWindow()->widget());
+    ASSERT_NE(listing, nullptr);
+    EXPECT_EQ(listing->Caption(), "Completed Service Requests");
+    ASSERT_EQ(focus(), listing->TDBGrid1()) << focusName().toStdString();
+    ASSERT_NE(listing->Data1()->Recordset()->Text(0), QString::number(number)) << "the find has something to do";
+
+    script.Dialog("FindRecord", [&](QWidget*) {
+        EXPECT_EQ(focusName(), "findstring");
+        typeText("desk 14");
+        script.Dialog("FindRecord2", [&](QWidget*) {
+            EXPECT_EQ(focusName(), "nextf");
+            key(Qt::Key_Escape);
+        });
+        key(Qt::Key_Return);
+    });
+    key(Qt::Key_F, Qt::ControlModifier);
+    dialogClosed();
+
+    ui::Grid* grid = listing->TDBGrid1();
+    EXPECT_EQ(listing->Data1()->Recordset()->Text(0), QString::number(number));
+    EXPECT_EQ(grid->Column(grid->CurrentColumn()).dataField, "Description");
+    EXPECT_TRUE(grid->selectionModel()->isRowSelected(grid->CurrentRow(), QModelIndex()));
+    EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(focus(), grid);
+}
+
+// Templates from a saved request: the toolbar's template button reached
+// with Shift+Tab, Yes to a new request, the third template of the pick list
+// (Down, Down, Enter); the save copies its activity and counts it.
+TEST_F(KeyboardDayTest, TheThirdTemplateOfThePickListIsAppliedAndSaved)
+{
+    const int number = savedRequest("Switch port on desk 14 is dead");
+    ASSERT_NE(number, 0);
+    tabTo("toolbutton(10)", 20, true);
+    script.Answer(ui::Msg::Answer::Yes);
+    script.Dialog("SelList", [&](QWidget* shown) {
+        auto* list = static_cast<SelList*>(shown);
+        EXPECT_EQ(list->windowTitle(), "Select Template for Request Registration");
+        EXPECT_EQ(focus(), list->TDBGrid1());
+        EXPECT_EQ(list->TDBGrid1()->currentIndex().row(), 0);
+        keys(Qt::Key_Down, 2);
+        EXPECT_EQ(list->Data1()->Recordset()->Text(0), "Printer fault");
+        key(Qt::Key_Return);
+    });
+    key(Qt::Key_Space);
+    dialogClosed();
+
+    ASSERT_EQ(script.Messages().size(), 1u);
+    EXPECT_EQ(script.Messages()[0].title, "Show Templates");
+    EXPECT_EQ(script.Messages()[0].buttons, ui::Msg::Buttons::YesNoCancel);
+    EXPECT_TRUE(m_window->IsNewRecord());
+    EXPECT_EQ(m_window->Description()->toPlainText(), "Printer fault");
+    EXPECT_EQ(m_window->RequestType()->currentText(), "FAULT");
+    EXPECT_EQ(m_window->SystemCode()->currentText(), "PRINT");
+    EXPECT_EQ(m_window->Product()->currentText(), "LJ4250");
+    EXPECT_EQ(focusName(), "toolbutton(10)");
+
+    key(Qt::Key_S, Qt::ControlModifier);
+    const int next = number + 1;
+    EXPECT_EQ(m_window->Data1()->Caption(), QStringLiteral("Request %1 saved.").arg(next));
+    EXPECT_EQ(scalar("SELECT Description & '|' & RequestType & '|' & WorkGroup FROM Current_Requests "
+                     "WHERE RequestNo = ?",
+                     {next}),
+              "Printer fault|FAULT|DESKTOP");
+    EXPECT_EQ(activities(next), QStringList{"1|Inspect the printer on site|0.5|35"});
+    EXPECT_EQ(m_window->HoursWorked()->text(), "0.50");
+    EXPECT_EQ(m_window->TotalCost()->text(), "$17.50");
+    // The request it started from is as it was.
+    EXPECT_EQ(scalar("SELECT Description FROM Current_Requests WHERE RequestNo = ?", {number}),
+              "Switch port on desk 14 is dead");
+}
+
+// The skills search: its button on the Allocate tab, the dialog at its
+// search box, Enter searches, Yes allocates the person found.
+TEST_F(KeyboardDayTest, EnterSearchesTheSkillsAndYesAllocatesThePersonFound)
+{
+    const int number = savedRequest("Wireless drops in the meeting room");
+    ASSERT_NE(number, 0);
+    showTab(m_window, 1, false);
+    tabTo("Skillsf");
+    script.Answer(ui::Msg::Answer::Yes);
+    script.Dialog("Skills", [&](QWidget* shown) {
+        EXPECT_TRUE(shown->isAncestorOf(focus()));
+        EXPECT_EQ(focusName(), "searchstring");
+        typeText("wireless");
+        key(Qt::Key_Return);
+        EXPECT_FALSE(shown->isVisible()) << "Yes chose the person";
+    });
+    key(Qt::Key_Space);
+    dialogClosed();
+
+    const auto asked = script.Messages();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, "Allocate Request");
+    EXPECT_EQ(asked[0].text, "Found personnel: Lena Fischer\n\nSkills: Switches, wireless, firewalls\n\n"
+                             "Allocate request to this person?");
+    EXPECT_EQ(m_window->Personnel()->currentText(), "Lena Fischer");
+    EXPECT_EQ(focusName(), "Skillsf");
+    key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(scalar("SELECT Personnel FROM Current_Requests WHERE RequestNo = ?", {number}), "Lena Fischer");
 }
 
 } // namespace
