@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTime>
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace db::jet {
@@ -455,7 +457,7 @@ bool AnyNonZeroDigit(const QString& s)
     return false;
 }
 
-QString FormatNumberPattern(double x, const QString& f)
+QString FormatNumberPatternOnce(double x, const QString& f)
 {
     const QStringList sections = SplitSections(f);
     auto section = [&](int i) { return i < sections.size() && !sections[i].isEmpty() ? sections[i] : sections[0]; };
@@ -467,6 +469,31 @@ QString FormatNumberPattern(double x, const QString& f)
     if (x < 0 && AnyNonZeroDigit(body))
         return QLatin1Char('-') + body;
     return body;
+}
+
+// A report formats its amounts and hours row after row with one pattern,
+// and the same values come again and again: the texts made are kept (per
+// thread), by pattern and value.
+QString FormatNumberPattern(double x, const QString& f)
+{
+    struct Key {
+        QString pattern;
+        quint64 bits;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const { return qHash(k.pattern) ^ std::hash<quint64>()(k.bits); }
+    };
+    thread_local std::unordered_map<Key, QString, KeyHash> made;
+    Key key{f, 0};
+    std::memcpy(&key.bits, &x, sizeof x);
+    if (const auto it = made.find(key); it != made.end())
+        return it->second;
+    if (made.size() >= 4096)
+        made.clear();
+    QString text = FormatNumberPatternOnce(x, f);
+    made.emplace(std::move(key), text);
+    return text;
 }
 
 bool IsDatePattern(const QString& f)

@@ -48,6 +48,8 @@ struct Face {
     Font font;
     QFont qfont;
     QFontMetricsF metrics;
+    double lineSpacing = metrics.lineSpacing();
+    double ascent = metrics.ascent();
     // Widths of texts measured in this type: a report's columns repeat the
     // same codes, names and dates on every line, and measuring a text
     // shapes it. Two generations, so that a run of texts seen once (request
@@ -450,8 +452,8 @@ Document::RowLayout Document::layoutRow(const QList<Column>& columns, const QStr
         RowLayout::CellLines cell;
         cell.font = m_font;
         const Face& f = face(m_font);
-        cell.lineHeight = f.metrics.lineSpacing();
-        cell.ascent = f.metrics.ascent();
+        cell.lineHeight = f.lineSpacing;
+        cell.ascent = f.ascent;
         const double room = columns[c].width - 2 * CellPadX;
         if (room <= 0)
             cell.lines = QStringList{QString()};
@@ -466,7 +468,7 @@ Document::RowLayout Document::layoutRow(const QList<Column>& columns, const QStr
         row.cells << cell;
     }
     if (columns.isEmpty())
-        tallest = face(m_font).metrics.lineSpacing();
+        tallest = face(m_font).lineSpacing;
     row.height = std::ceil(tallest + 2 * CellPadY);
     return row;
 }
