@@ -37,7 +37,7 @@ void BindFormToTable(ui::Form& window)
     }
 }
 
-void SetFieldLengths(ui::Form& window)
+void SetFieldLengths(ui::Form& window, const QWidget* within)
 {
     const QString table = window.Tag();
     const auto& database = session().AppDatabase;
@@ -49,7 +49,7 @@ void SetFieldLengths(ui::Form& window)
     } catch (const db::Error&) {
         return;
     }
-    for (QWidget* widget : window.findChildren<QWidget*>()) {
+    for (QWidget* widget : (within ? within : static_cast<const QWidget*>(&window))->findChildren<QWidget*>()) {
         ui::BoundControl* bound = ui::BoundControl::From(widget);
         if (!bound || !bound->DataSource() || bound->DataField().isEmpty())
             continue;

@@ -32,8 +32,9 @@ T* NewBoundControl(QWidget* parent, ui::DataControl* data, const char* name, con
 }
 
 // Limits the window's bound text boxes on Data1 to their fields' sizes in
-// the table named by the window's tag (memo and binary fields: no limit).
-void SetFieldLengths(ui::Form& window);
+// the table named by the window's tag (memo and binary fields: no limit);
+// with within, only the boxes inside it (a part built later).
+void SetFieldLengths(ui::Form& window, const QWidget* within = nullptr);
 
 // Refreshes the window's Data1 on statement; while it fails the user may
 // correct it in the input box. Only a table name or one read-only Select

@@ -2,9 +2,12 @@
 
 #include "common/DeskSettings.h"
 #include "common/IniManager.h"
+#include "ui/DataControl.h"
 #include "ui/Grid.h"
+#include "ui/RecordsetModel.h"
 
 #include <cmath>
+#include <vector>
 
 namespace orvane {
 
@@ -14,6 +17,47 @@ QString Whole(double value)
 {
     return QString::number(static_cast<long long>(std::llround(value)));
 }
+
+// What a grid's columns looked like before its model was reset.
+class HeldColumns : public QObject {
+public:
+    explicit HeldColumns(ui::Grid& grid) : QObject(&grid), m_grid(grid) {}
+
+    void Keep()
+    {
+        m_columns.clear();
+        for (int i = 0; i < m_grid.ColumnCount(); ++i)
+            m_columns.push_back({m_grid.Column(i).dataField, m_grid.ColumnWidth(i), m_grid.ColumnVisible(i),
+                                 m_grid.ColumnOrder(i)});
+    }
+
+    void Restore()
+    {
+        if (m_columns.empty() || int(m_columns.size()) != m_grid.ColumnCount())
+            return;
+        for (int i = 0; i < m_grid.ColumnCount(); ++i)
+            if (m_grid.Column(i).dataField != m_columns[size_t(i)].field)
+                return;
+        // Twice, as setting one position moves others.
+        for (int pass = 0; pass < 2; ++pass)
+            for (int i = 0; i < m_grid.ColumnCount(); ++i)
+                m_grid.SetColumnOrder(i, m_columns[size_t(i)].order);
+        for (int i = 0; i < m_grid.ColumnCount(); ++i) {
+            m_grid.SetColumnWidth(i, m_columns[size_t(i)].width);
+            m_grid.SetColumnVisible(i, m_columns[size_t(i)].visible);
+        }
+    }
+
+private:
+    struct Column {
+        QString field;
+        double width;
+        bool visible;
+        int order;
+    };
+    ui::Grid& m_grid;
+    std::vector<Column> m_columns;
+};
 
 } // namespace
 
@@ -80,6 +124,20 @@ bool LoadGridLayout(ui::Grid& grid, const QString& section)
     if (rowHeight > 0)
         grid.SetRowHeight(rowHeight);
     return true;
+}
+
+void HoldColumnLayout(ui::Grid& grid)
+{
+    auto* held = new HeldColumns(grid);
+    QObject::connect(grid.model(), &QAbstractItemModel::modelAboutToBeReset, held, [held] { held->Keep(); });
+    QObject::connect(grid.model(), &QAbstractItemModel::modelReset, held, [held] { held->Restore(); });
+}
+
+void HoldGridColumns(ui::Grid& grid)
+{
+    if (ui::RecordsetModel* model = grid.BoundModel())
+        model->SetHoldFields(true);
+    HoldColumnLayout(grid);
 }
 
 } // namespace orvane

@@ -28,6 +28,17 @@ bool LoadGridLayout(ui::Grid& grid, const QString& section);
 void SetDefaultColumnWidths(ui::Grid& grid, const QString& section,
                             const std::vector<std::pair<QString, double>>& widths);
 
+// Keeps the grid's column widths, order and visibility over every new
+// record set with the same fields (refresh, filter, delete), as the grid's
+// HoldFields did. Call once, after the grid is bound.
+void HoldColumnLayout(ui::Grid& grid);
+
+// Keeps the bound grid's columns themselves as well (captions, formats,
+// colours, wrapping) over every new record set of the same statement: the
+// first record set's fields give the columns, later ones fill them by name.
+// Call once, after the grid is bound.
+void HoldGridColumns(ui::Grid& grid);
+
 // The values of a layout list: each value is ended by a comma; characters
 // after the last comma are ignored; a value that is not a number reads 0.
 std::vector<int> ParseLayoutList(const QString& text);

@@ -38,6 +38,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 
 namespace orvane {
@@ -149,7 +150,9 @@ void RecordWindow::Load()
     resize(ui::Twips::ToPixels(m_setup.widthTwips, m_setup.heightTwips));
     SetFieldLengths(*this);
     m_activated = false;
+    m_layoutsLoaded = false;
     InstallStandardControls();
+    m_controlsSetUp = true;
     try {
         if (m_setup.showAllAtLoad || m_setup.showAllStatement.isEmpty())
             ShowAllRecords();
@@ -160,23 +163,30 @@ void RecordWindow::Load()
     }
 }
 
-void RecordWindow::InstallStandardControls()
+void RecordWindow::InstallStandardControls(const QWidget* within)
 {
+    // Only controls already built; a page built later is set up then.
+    const auto built = [this, within](const QString& name) -> QWidget* {
+        QWidget* control = BuiltControl(name);
+        return control && (!within || within->isAncestorOf(control)) ? control : nullptr;
+    };
     if (m_tips) {
         for (const RecordTipSpec& tip : m_setup.tips)
-            if (QWidget* button = Control(tip.button))
+            if (QWidget* button = built(tip.button))
                 m_tips->AddTip(button, tip.kind, tip.text, tip.width, tip.place);
-        m_tips->AddHider(this);
-        if (QWidget* tabs = Control(QStringLiteral("SSTab1")))
-            m_tips->AddHider(tabs);
-        if (m_setup.tipHiddenByToolbarClick)
-            m_tips->AddClickHider(m_toolbar);
-        else
-            m_tips->AddHider(m_toolbar);
-        m_tips->Timer()->start();
+        if (!within) {
+            m_tips->AddHider(this);
+            if (QWidget* tabs = BuiltControl(QStringLiteral("SSTab1")))
+                m_tips->AddHider(tabs);
+            if (m_setup.tipHiddenByToolbarClick)
+                m_tips->AddClickHider(m_toolbar);
+            else
+                m_tips->AddHider(m_toolbar);
+            m_tips->Timer()->start();
+        }
     }
     if (!m_setup.objectLinkTable.isEmpty())
-        if (auto* ole = qobject_cast<QAbstractButton*>(Control(QStringLiteral("olebutton"))))
+        if (auto* ole = qobject_cast<QAbstractButton*>(built(QStringLiteral("olebutton"))))
             connect(ole, &QAbstractButton::clicked, this, [this, ole] {
                 LinkObject();
                 if (ole->isCheckable()) {
@@ -188,7 +198,7 @@ void RecordWindow::InstallStandardControls()
             });
     if (m_setup.userLookup)
         for (int i = 0; i < 2; ++i)
-            if (auto* button = qobject_cast<QAbstractButton*>(Control(QStringLiteral("ExtButton(%1)").arg(i))))
+            if (auto* button = qobject_cast<QAbstractButton*>(built(QStringLiteral("ExtButton(%1)").arg(i))))
                 connect(button, &QAbstractButton::clicked, this, [this, i] {
                     if (FindUser(i == 1))
                         FillUserDetails(BoxText(QStringLiteral("UserId")));
@@ -238,14 +248,21 @@ void RecordWindow::SetRecordSourceAndRefresh(const QString& source)
     m_data1->Refresh();
 }
 
-void RecordWindow::FirstActivate()
+void RecordWindow::LoadGridLayouts(const QWidget* within)
 {
+    const auto inside = [within](const QWidget* grid) { return grid && (!within || within->isAncestorOf(grid)); };
     for (const auto& entry : m_grids)
-        if (entry.grid)
+        if (inside(entry.grid))
             LoadGridLayout(*entry.grid, entry.section);
     for (const NamedGridLayout& entry : m_setup.gridLayouts)
-        if (auto* grid = findChild<ui::Grid*>(entry.grid))
+        if (auto* grid = findChild<ui::Grid*>(entry.grid); inside(grid))
             LoadGridLayout(*grid, entry.section);
+}
+
+void RecordWindow::FirstActivate()
+{
+    LoadGridLayouts(nullptr);
+    m_layoutsLoaded = true;
     try {
         FirstActivation();
     } catch (const db::Error&) {
@@ -564,13 +581,89 @@ void RecordWindow::UndoNewRecord()
 
 // ---- The standard record operations ----
 
-QWidget* RecordWindow::Control(const QString& objectName) const
+QWidget* RecordWindow::BuiltControl(const QString& objectName) const
 {
     if (objectName.isEmpty())
         return nullptr;
     if (objectName.startsWith(QLatin1String("toolbutton(")))
         return toolbutton(objectName.mid(11, objectName.size() - 12).toInt());
     return findChild<QWidget*>(objectName);
+}
+
+QWidget* RecordWindow::Control(const QString& objectName) const
+{
+    QWidget* control = BuiltControl(objectName);
+    // The window looks the same to its callers whether or not its waiting
+    // pages were built yet: building them is not a change they can see.
+    if (!control && !objectName.isEmpty() && const_cast<RecordWindow*>(this)->BuildDeferredPages())
+        control = BuiltControl(objectName);
+    return control;
+}
+
+void RecordWindow::DeferTabPage(QTabWidget* tabs, int index, std::function<void(QWidget& page)> build)
+{
+    QWidget* page = tabs ? tabs->widget(index) : nullptr;
+    if (!page || !build)
+        return;
+    m_deferredPages.push_back({tabs, page, std::move(build)});
+    connect(tabs, &QTabWidget::currentChanged, this, [this, tabs, page](int current) {
+        if (tabs->widget(current) == page)
+            BuildTabPage(tabs, current);
+    });
+    if (tabs->currentWidget() == page)
+        BuildTabPage(tabs, index);
+}
+
+bool RecordWindow::TabPageWaiting(const QTabWidget* tabs, int index) const
+{
+    const QWidget* page = tabs ? tabs->widget(index) : nullptr;
+    for (const DeferredPage& waiting : m_deferredPages)
+        if (waiting.page == page)
+            return true;
+    return false;
+}
+
+bool RecordWindow::BuildTabPage(const QTabWidget* tabs, int index)
+{
+    const QWidget* page = tabs ? tabs->widget(index) : nullptr;
+    if (!page)
+        return false;
+    BuildWaitingPage(page);
+    return true;
+}
+
+void RecordWindow::BuildWaitingPage(const QWidget* page)
+{
+    auto it = std::find_if(m_deferredPages.begin(), m_deferredPages.end(),
+                           [page](const DeferredPage& waiting) { return waiting.page == page; });
+    if (it == m_deferredPages.end())
+        return;
+    // Out of the list first: what the page's building asks for may build
+    // the other pages, never this one twice.
+    DeferredPage waiting = std::move(*it);
+    m_deferredPages.erase(it);
+    if (!waiting.page)
+        return;
+    waiting.build(*waiting.page);
+    if (m_controlsSetUp) {
+        SetFieldLengths(*this, waiting.page);
+        InstallStandardControls(waiting.page);
+    }
+    if (m_data1->Recordset())
+        m_data1->UpdateControls(waiting.page);
+    if (m_layoutsLoaded)
+        LoadGridLayouts(waiting.page);
+    TabPageBuilt(waiting.tabs, waiting.tabs ? waiting.tabs->indexOf(waiting.page) : -1, *waiting.page);
+}
+
+bool RecordWindow::BuildDeferredPages()
+{
+    bool built = false;
+    while (!m_deferredPages.empty()) {
+        BuildWaitingPage(m_deferredPages.front().page);
+        built = true;
+    }
+    return built;
 }
 
 bool RecordWindow::SetBoxText(const QString& objectName, const QString& text)

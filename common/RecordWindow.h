@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -13,6 +14,7 @@
 
 class QHBoxLayout;
 class QLineEdit;
+class QTabWidget;
 class QToolButton;
 
 namespace ui {
@@ -346,8 +348,15 @@ public:
     // The tip panel and its rules (nullptr for a window without tips).
     RecordToolTip* ToolTips() const { return m_tips; }
 
-    // A control of the window by its object name, nullptr when absent.
+    // A control of the window by its object name, nullptr when absent. A
+    // name not found while tab pages still wait to be built (DeferTabPage)
+    // builds them all and is looked for again: a control is there whenever
+    // it is asked for.
     QWidget* Control(const QString& objectName) const;
+    // A control among those already built, building nothing.
+    QWidget* BuiltControl(const QString& objectName) const;
+    // Builds every tab page still waiting; false when none was.
+    bool BuildDeferredPages();
     // Puts text into a box found by name (a bound combo runs its change
     // handler, a text box its textChanged); false when there is no such box.
     bool SetBoxText(const QString& objectName, const QString& text);
@@ -408,6 +417,23 @@ protected:
     // The message of a failed save in the window's words.
     QString SaveFailedText(int number, const QString& text) const;
 
+    // A tab page whose controls are built only when the page is first shown
+    // or when Control() asks for one that is not there yet, so that opening
+    // the window builds only what it shows. build adds the controls to
+    // page. The frame then sets them up as at load: Data1's boxes get their
+    // field lengths and the current record (the boxes built before keep
+    // what they hold, edits included), the page's buttons their tips, link
+    // and look-up actions, its grids their layouts (once the first
+    // activation has loaded the others'). Then TabPageBuilt. Call from the
+    // constructor, before connecting to the tab control's currentChanged:
+    // the page is built before such handlers run.
+    void DeferTabPage(QTabWidget* tabs, int index, std::function<void(QWidget& page)> build);
+    // Builds the page now when it still waits; true when it is built.
+    bool BuildTabPage(const QTabWidget* tabs, int index);
+    bool TabPageWaiting(const QTabWidget* tabs, int index) const;
+    // After a waiting page was built and set up.
+    virtual void TabPageBuilt(QTabWidget* tabs, int index, QWidget& page) {}
+
     void Load() override;
     void FirstActivate() override;
     void QueryUnload(bool& cancel, ui::UnloadMode mode) override;
@@ -422,7 +448,11 @@ private:
     void OnDataError(int number, const QString& text, bool& showDefault);
 
     void TakeSnapshot();
-    void InstallStandardControls();
+    // The tips, link and look-up buttons of the controls inside within
+    // (the whole window at load, with the tip hiders).
+    void InstallStandardControls(const QWidget* within = nullptr);
+    void LoadGridLayouts(const QWidget* within);
+    void BuildWaitingPage(const QWidget* page);
     std::int32_t DrawNumber();
     void WriteDrawnKey(std::int32_t number);
     void GiveBackDrawnNumber();
@@ -437,6 +467,16 @@ private:
     QHBoxLayout* m_toolbarLayout = nullptr;
     std::vector<QToolButton*> m_buttons;
     std::vector<RecordWindowSetup::GridLayoutEntry> m_grids;
+    struct DeferredPage {
+        QPointer<QTabWidget> tabs;
+        QPointer<QWidget> page;
+        std::function<void(QWidget& page)> build;
+    };
+    std::vector<DeferredPage> m_deferredPages;
+    // Load has set the controls up (field lengths, tips, buttons); the
+    // first activation has loaded the grid layouts.
+    bool m_controlsSetUp = false;
+    bool m_layoutsLoaded = false;
     bool m_activated = false;
     bool m_reporting = false;
     bool m_concurrencyRefused = false;

@@ -25,6 +25,7 @@ namespace orvane {
 namespace inventory {
 class ItemConnectTab;
 class SubItemsTab;
+struct ConnectingItem;
 }
 
 // The items window "Inventory Items" over Items: the item's own fields above
@@ -59,21 +60,24 @@ public:
     // Opens the current request of the Current grid in the request window.
     void OpenCurrentRequest();
 
+    // The controls by name; a control of a tab page not yet built (the
+    // pages other than Location are built when first shown) is built on
+    // being asked for, as the accessors below build their page.
     ui::BoundText* Text(const char* name) const;
     ui::BoundCombo* Combo(const char* name) const;
     QLabel* Label(const char* name) const;
-    ui::BoundMemo* Notes() const { return m_notes; }
+    ui::BoundMemo* Notes() const;
     QTabWidget* SSTab1() const { return m_tabs; }
-    ui::DataControl* Data4() const { return m_data4; }
-    ui::DataControl* Data5() const { return m_data5; }
-    ui::Grid* TDBGrid3() const { return m_grid3; }
-    ui::Grid* TDBGrid4() const { return m_grid4; }
-    inventory::ItemConnectTab* ConnectTab() const { return m_connect; }
-    inventory::SubItemsTab* SubItemsPage() const { return m_subItems; }
-    ui::BoundText* UserField(int i) const { return m_userField.at(size_t(i)); }
-    ui::BoundCheck* UserCheckBox(int i) const { return m_userCheck.at(size_t(i)); }
-    QLabel* UserFieldLabel(int i) const { return m_userLabel.at(size_t(i)); }
-    QToolButton* olebutton() const { return m_ole; }
+    ui::DataControl* Data4() const;
+    ui::DataControl* Data5() const;
+    ui::Grid* TDBGrid3() const;
+    ui::Grid* TDBGrid4() const;
+    inventory::ItemConnectTab* ConnectTab() const;
+    inventory::SubItemsTab* SubItemsPage() const;
+    ui::BoundText* UserField(int i) const;
+    ui::BoundCheck* UserCheckBox(int i) const;
+    QLabel* UserFieldLabel(int i) const;
+    QToolButton* olebutton() const;
     QPushButton* ExtButton(int i) const { return m_ext.at(size_t(i)); }
 
     // The tab indexes that have a grid loader.
@@ -83,9 +87,27 @@ protected:
     void FirstActivation() override;
     void RecordShown() override;
     void ValidateRecord(int& action, bool& save) override;
+    void TabPageBuilt(QTabWidget* tabs, int index, QWidget& page) override;
 
 private:
     void BuildControls();
+    void BuildLocationPage(QWidget& page);
+    void BuildSupportPage(QWidget& page);
+    void BuildConnectPage(QWidget& page);
+    void BuildSubItemsPage(QWidget& page);
+    void BuildPurchasePage(QWidget& page);
+    void BuildRequestsPage(QWidget& page, Tab tab);
+    void BuildNotesPage(QWidget& page);
+    void EnsurePage(Tab tab) const;
+    template <class T>
+    T* Named(const char* name) const;
+    // The drop-down loaders of the combo boxes placed directly in within.
+    void ConnectDropDowns(QWidget* within);
+    // The label shows the name of the combo's entry from table's column.
+    void ShowNameOf(const char* combo, const char* nameLabel, const char* table, int column);
+    void ShowUserFields();
+    void ShowRequestGridLook(ui::Grid& grid);
+    inventory::ConnectingItem StoredItem() const;
     void ConnectReactions();
     void ReloadShownTab();
     // The stored value of a column of the current record ("" for a new one).
@@ -114,6 +136,10 @@ private:
     QToolButton* m_ole = nullptr;
     // The last person whose work group the Personnel reaction took.
     QString m_lastPersonTaken;
+    // The tab whose page read its list while being built (its showing
+    // need not read it again); -1: none.
+    int m_loadedAtBuild = -1;
+    bool m_firstActivationRan = false;
 };
 
 // Shows the items window (loading it when it is not open) in main, or on

@@ -21,51 +21,6 @@
 
 namespace orvane {
 
-namespace {
-
-// What a grid's columns looked like before its model was reset.
-class HeldColumns : public QObject {
-public:
-    explicit HeldColumns(ui::Grid& grid) : QObject(&grid), m_grid(grid) {}
-
-    void Keep()
-    {
-        m_columns.clear();
-        for (int i = 0; i < m_grid.ColumnCount(); ++i)
-            m_columns.push_back({m_grid.Column(i).dataField, m_grid.ColumnWidth(i), m_grid.ColumnVisible(i),
-                                 m_grid.ColumnOrder(i)});
-    }
-
-    void Restore()
-    {
-        if (m_columns.empty() || int(m_columns.size()) != m_grid.ColumnCount())
-            return;
-        for (int i = 0; i < m_grid.ColumnCount(); ++i)
-            if (m_grid.Column(i).dataField != m_columns[size_t(i)].field)
-                return;
-        // Twice, as setting one position moves others.
-        for (int pass = 0; pass < 2; ++pass)
-            for (int i = 0; i < m_grid.ColumnCount(); ++i)
-                m_grid.SetColumnOrder(i, m_columns[size_t(i)].order);
-        for (int i = 0; i < m_grid.ColumnCount(); ++i) {
-            m_grid.SetColumnWidth(i, m_columns[size_t(i)].width);
-            m_grid.SetColumnVisible(i, m_columns[size_t(i)].visible);
-        }
-    }
-
-private:
-    struct Column {
-        QString field;
-        double width;
-        bool visible;
-        int order;
-    };
-    ui::Grid& m_grid;
-    std::vector<Column> m_columns;
-};
-
-} // namespace
-
 QColor ListingNoFilterColour() { return QColor(0, 128, 128); }
 QColor EditorNoFilterColour() { return QColor(255, 255, 192); }
 QColor FilteredColour() { return QColor(255, 255, 0); }
@@ -155,13 +110,6 @@ int CountRecords(ui::DataControl& data)
     } catch (const db::Error&) {
         return 0;
     }
-}
-
-void HoldColumnLayout(ui::Grid& grid)
-{
-    auto* held = new HeldColumns(grid);
-    QObject::connect(grid.model(), &QAbstractItemModel::modelAboutToBeReset, held, [held] { held->Keep(); });
-    QObject::connect(grid.model(), &QAbstractItemModel::modelReset, held, [held] { held->Restore(); });
 }
 
 bool ShowListHelp(ui::Form& window, int key)

@@ -44,9 +44,5 @@ int CountRecords(ui::DataControl& data);
 // help file. True (the key is used up) for F1, false for any other key.
 bool ShowListHelp(ui::Form& window, int key);
 
-// Keeps the grid's column widths, order and visibility over every new
-// record set with the same fields (refresh, filter, delete), as the grid's
-// HoldFields did. Call once, after the grid is bound.
-void HoldColumnLayout(ui::Grid& grid);
 
 } // namespace orvane

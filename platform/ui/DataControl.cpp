@@ -388,12 +388,14 @@ void DataControl::UpdateRecord()
     StoreBoundValues();
 }
 
-void DataControl::UpdateControls()
+void DataControl::UpdateControls() { UpdateControls(nullptr); }
+
+void DataControl::UpdateControls(const QWidget* within)
 {
     const bool editing = m_recordset && m_recordset->IsOpen() && m_recordset->EditMode() != db::EditMode::None;
     const bool current = editing || HasCurrentRecord();
     for (BoundControl* control : BoundControls()) {
-        if (control->DataField().isEmpty())
+        if (control->DataField().isEmpty() || (within && !within->isAncestorOf(control->Widget())))
             continue;
         int position = current ? m_recordset->FieldIndex(control->DataField()) : -1;
         if (position < 0) {

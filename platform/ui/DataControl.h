@@ -131,6 +131,10 @@ public:
     // Shows the current record in the bound controls again (undo), without
     // a validate event.
     void UpdateControls();
+    // The same for the bound controls inside within only (a part of the
+    // window built after the record was shown); the others keep what they
+    // hold, edits included.
+    void UpdateControls(const QWidget* within);
     // True when a bound control was changed on screen.
     bool HasChanges() const;
 

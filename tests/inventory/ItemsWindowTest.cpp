@@ -1,10 +1,12 @@
 // The items window: its look-up reactions, tab grids, custom columns, date
 // boxes, tips, message and profile print, and how it is reached.
 #include "common/DeskSettings.h"
+#include "common/IniManager.h"
 #include "common/RecordToolTip.h"
 #include "common/SendForm.h"
 #include "desk/inventory/ItemProfile.h"
 #include "desk/inventory/Iitems.h"
+#include "desk/inventory/ItemTabs.h"
 #include "desk/listings/RecordWindows.h"
 #include "desk/requests/RequestWindows.h"
 #include "desk/requests/SRequest.h"
@@ -24,6 +26,7 @@
 #include "ui/Grid.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +36,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+
+#include <functional>
 
 using namespace orvane;
 using Answer = ui::Msg::Answer;
@@ -233,6 +238,77 @@ TEST_F(ItemsWindowTest, HistoryAndCurrentListTheItemsRequestsAndADoubleClickOpen
     SRequest* requests = OpenRequestWindow();
     ASSERT_NE(requests, nullptr);
     EXPECT_EQ(requests->CurrentKey(), "21");
+}
+
+TEST_F(ItemsWindowTest, ATabShownLaterShowsTheRecordAndKeepsWhatWasTypedElsewhere)
+{
+    Iitems& w = open();
+    ASSERT_TRUE(w.GoToKey("000001"));
+    w.Text("Description")->end(false);
+    type(w.Text("Description"), " edited");
+    w.SSTab1()->setCurrentIndex(Iitems::Purchase);
+    // The tab's boxes show the stored item; the box typed in keeps its text.
+    EXPECT_EQ(w.Combo("OrderNo")->Text(), "7");
+    EXPECT_EQ(w.Text("Description")->text(), "Stored one edited");
+    // They are limited to their columns' sizes as the other boxes are.
+    const db::TableDef items = m_db->GetTableDef("Items");
+    ASSERT_NE(items.field("Supplier"), nullptr);
+    EXPECT_EQ(w.Combo("SupplierId")->lineEdit()->maxLength(), items.field("Supplier")->size);
+    // And they are stored with the rest.
+    choose(w.Combo("SupplierId"), "S1");
+    ASSERT_TRUE(w.SaveItem());
+    EXPECT_EQ(scalar("SELECT Description FROM Items WHERE ItemId = '000001'"), "Stored one edited");
+    EXPECT_EQ(scalar("SELECT Supplier FROM Items WHERE ItemId = '000001'"), "S1");
+    EXPECT_EQ(scalar("SELECT OrderNo FROM Items WHERE ItemId = '000001'"), "7");
+}
+
+TEST_F(ItemsWindowTest, TheTabListsKeepTheirColumnLayoutFromItemToItem)
+{
+    execute("UPDATE Priority SET Colour = 12 WHERE Priority = '2'");
+    WriteIniValue("Item_Connect", "Widths", "1700,2300,");
+    WriteIniValue("Completed_Requests", "Widths", "1100,1900,");
+    WriteIniValue("Current_Requests", "Widths", "1200,2100,");
+    Iitems& w = open();
+    ASSERT_TRUE(w.GoToKey("000001"));
+    const struct {
+        int tab;
+        std::function<ui::Grid*()> grid;
+        double second;   // the second column's width from the settings
+        bool requests;
+    } cases[] = {
+        {Iitems::Connect, [&] { return w.ConnectTab()->TDBGrid1(); }, 2300, false},
+        {Iitems::History, [&] { return w.TDBGrid3(); }, 1900, true},
+        {Iitems::Current, [&] { return w.TDBGrid4(); }, 2100, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tab);
+        w.SSTab1()->setCurrentIndex(c.tab);
+        for (const char* key : {"000001", "000002", "000001"}) {
+            SCOPED_TRACE(key);
+            ASSERT_TRUE(w.GoToKey(key));
+            ui::Grid* grid = c.grid();
+            ASSERT_GE(grid->ColumnCount(), 2);
+            EXPECT_EQ(grid->ColumnWidth(1), c.second);
+            if (!c.requests)
+                continue;
+            const int description = grid->ColumnIndex("Description");
+            ASSERT_GE(description, 0);
+            EXPECT_TRUE(grid->Column(description).wrapText);
+        }
+    }
+    // The current request of priority 2 takes the priority's colour.
+    ui::Grid* current = w.TDBGrid4();
+    ASSERT_EQ(current->model()->rowCount(), 1);
+    const QModelIndex priority = current->model()->index(0, current->ColumnIndex("Priority"));
+    EXPECT_EQ(current->model()->data(priority, Qt::BackgroundRole).value<QColor>(), QColor(255, 0, 0));
+
+    // A width the user gives the connections list stays and is kept.
+    w.SSTab1()->setCurrentIndex(Iitems::Connect);
+    w.ConnectTab()->TDBGrid1()->SetColumnWidth(0, 2500);
+    ASSERT_TRUE(w.GoToKey("000002"));
+    EXPECT_EQ(w.ConnectTab()->TDBGrid1()->ColumnWidth(0), 2500);
+    w.UnloadForm();
+    EXPECT_TRUE(ReadIniValue("Item_Connect", "Widths", "").startsWith("2500,2300,"));
 }
 
 TEST_F(ItemsWindowTest, ACurrencyAndAYesNoCustomColumnShowOnTheNotesTab)
