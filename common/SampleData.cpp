@@ -13,6 +13,7 @@
 #include <QVariantList>
 #include <cmath>
 #include <random>
+#include <vector>
 
 namespace orvane {
 
@@ -416,6 +417,22 @@ void addRequests(db::Database& d, const QDateTime& now, Counts* counts)
     const int outstanding = 28;
     int number = 0;
     size_t linkedProblem = 0;
+    // A request about a product names the item it is about: the user's own
+    // item of that product, or the shared one (printer, switch, access point).
+    struct SampleItem {
+        QString id, product, user;
+    };
+    std::vector<SampleItem> items;
+    for (auto rs = d.OpenRecordset(QStringLiteral("SELECT ItemId, ProductCode, UserId FROM Items ORDER BY ItemId"),
+                                   db::RecordsetType::Snapshot);
+         !rs->AtEOF(); rs->MoveNext())
+        items.push_back({rs->Text(0), rs->Text(1), rs->Text(2)});
+    const auto itemOf = [&items](const QString& product, const QString& user) -> QVariant {
+        for (const SampleItem& item : items)
+            if (item.product == product && (item.user == user || item.user.isEmpty()))
+                return item.id;
+        return QVariant();
+    };
     for (int i = 0; i < completed + outstanding; ++i) {
         const bool done = i < completed;
         ++number;
@@ -476,6 +493,7 @@ void addRequests(db::Database& d, const QDateTime& now, Counts* counts)
         v[9] = u.dept;
         v[10] = *u.sub ? QVariant(u.sub) : Null;
         v[11] = u.loc;
+        v[12] = itemOf(QString::fromLatin1(p.product), QString::fromLatin1(u.id));
         v[13] = QStringLiteral("PC-%1").arg(QString::fromLatin1(u.id).toUpper());
         v[14] = u.name;
         v[15] = u.phone;

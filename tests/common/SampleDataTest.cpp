@@ -193,6 +193,17 @@ TEST_F(SampleDataTest, RowsAgreeWithTheRowsTheyCopy)
          "SELECT Iif((SELECT Count(*) FROM Current_Requests WHERE Status = 'HELD') > 0, 0, 1)"},
         {"no status code outside the status table's",
          "SELECT Count(*) FROM Current_Requests WHERE Status Not In (SELECT Status FROM Status)"},
+        {"a request's item is of its product, and the request's user's where the item has a user",
+         "SELECT Count(*) FROM Current_Requests WHERE ItemId Is Not Null AND ItemId Not In "
+         "(SELECT ItemId FROM Items WHERE Items.ProductCode = Current_Requests.Product AND "
+         "(Items.UserId Is Null OR Items.UserId = Current_Requests.UserId))"},
+        {"a closed request's item is of its product, and the request's user's where the item has a user",
+         "SELECT Count(*) FROM Completed_Requests WHERE ItemId Is Not Null AND ItemId Not In "
+         "(SELECT ItemId FROM Items WHERE Items.ProductCode = Completed_Requests.Product AND "
+         "(Items.UserId Is Null OR Items.UserId = Completed_Requests.UserId))"},
+        {"an outstanding and a closed request name an item",
+         "SELECT Iif((SELECT Count(*) FROM Current_Requests WHERE ItemId Is Not Null) > 0 AND "
+         "(SELECT Count(*) FROM Completed_Requests WHERE ItemId Is Not Null) > 0, 0, 1)"},
         {"the linked requests report the same fault",
          "SELECT Count(*) - 1 FROM (SELECT DISTINCT Description FROM Current_Requests "
          "WHERE LinkId = '4217093385')"},
