@@ -125,8 +125,12 @@ RecordWindow::RecordWindow(RecordWindowSetup setup, QWidget* parent) : ui::Form(
                 if (wasNew)
                     m_drawnNumber = 0;   // the number is the record's now
             });
-    if (!m_setup.tips.empty())
+    if (!m_setup.tips.empty()) {
         m_tips = new RecordToolTip(this);
+        // The widths are the old system's, measured for a smaller font: a
+        // tip is never narrower than its text.
+        m_tips->SetWidenToText(true);
+    }
 }
 
 RecordWindow::~RecordWindow() = default;

@@ -36,6 +36,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+
 using namespace orvane;
 using Answer = ui::Msg::Answer;
 
@@ -481,7 +483,8 @@ TEST_F(ContractWindowsTest, AnItemButtonTipEndsLeftOfThePointer)
     QLabel* panel = tips->Panel();
     ASSERT_TRUE(panel->isVisibleTo(&w));
     EXPECT_EQ(panel->text(), " Delete item from current contract");
-    EXPECT_EQ(panel->width(), ui::Twips::ToPixelsX(2600));
+    // Its width, or its text's where that is wider.
+    EXPECT_EQ(panel->width(), std::max(ui::Twips::ToPixelsX(2600), panel->sizeHint().width()));
     const QPoint pointer = button->mapTo(&w, at);
     const double endTwips = ui::Twips::FromPixelsX(panel->x() + panel->width());
     EXPECT_NEAR(ui::Twips::FromPixelsX(pointer.x()) - endTwips, 60, 2 * ui::Twips::PerPixelX());

@@ -388,6 +388,9 @@ TEST_F(ItemsWindowTest, TheTipsOfTheToolbarAndTheTabButtons)
         ASSERT_NE(widget, nullptr);
         tips->Arm(widget, 30, 20);
         EXPECT_EQ(tips->Kind(), kind);
+        // Shown, the tip holds its whole text however narrow its width.
+        tips->Tick();
+        EXPECT_GE(tips->Panel()->width(), tips->Panel()->sizeHint().width());
         tips->HideTip();
     }
     EXPECT_EQ(tips->Caption(9), " Refresh record list");
