@@ -188,6 +188,9 @@ void RecordWindow::InstallStandardControls(const QWidget* within)
                 m_tips->AddHider(m_toolbar);
             m_tips->Timer()->start();
         }
+        for (const QString& name : m_setup.tipHiders)
+            if (QWidget* surface = built(name))
+                m_tips->AddHider(surface);
     }
     if (!m_setup.objectLinkTable.isEmpty())
         if (auto* ole = qobject_cast<QAbstractButton*>(built(QStringLiteral("olebutton"))))

@@ -184,6 +184,10 @@ struct RecordWindowSetup {
     // The toolbar panel hides the tip on a click (Order, Requis) instead of
     // a mouse move.
     bool tipHiddenByToolbarClick = false;
+    // Further surfaces (Qt object names) over which a mouse move hides the
+    // tip, besides the window, its tip panel, SSTab1 and the toolbar panel
+    // (the request and template windows' activities grid "TDBGrid1").
+    QStringList tipHiders;
 };
 
 // The frame of the desk program's record windows (requests, completed
@@ -225,7 +229,8 @@ struct RecordWindowSetup {
 //    SendRecordMessage; ToolbarAction only to change the mapping);
 //  - olebutton (LinkObject), ExtButton(0)/(1) (FindUser + FillUserDetails),
 //    the tips of setup.tips (buttons found by object name at load; the
-//    window, its tip panel, SSTab1 and the toolbar panel hide the tip).
+//    window, its tip panel, SSTab1, the toolbar panel and the surfaces of
+//    setup.tipHiders hide the tip).
 // Name the controls as the table of the window says ("ItemId", "UserId",
 // "SubDept", "olebutton", "ExtButton(0)", "SSTab1", "TDBGrid1"...): the
 // frame finds them by object name.

@@ -2,44 +2,50 @@
 
 namespace orvane {
 
-namespace {
-
-struct Tip {
-    const char* text;
-    double width;
-};
-
-// The toolbar's tips (kinds 1..n are toolbutton(0..n-1)).
-void AddToolbar(RecordWindowSetup& setup, std::initializer_list<Tip> tips)
-{
-    int kind = 0;
-    for (const Tip& tip : tips) {
-        const QString text = QString::fromUtf8(tip.text);
-        setup.toolTips << text;
-        setup.tips.push_back({kind + 1, QStringLiteral("toolbutton(%1)").arg(kind), text, tip.width,
-                              TipPlace::RightOfPointer});
-        ++kind;
-    }
-    // Add, save, undo, delete; search, filter; print, send; refresh.
-    setup.toolbarOrder = {0, 1, 6, 7, -1, 2, 3, -1, 4, 5};
-    if (kind > 8)
-        setup.toolbarOrder.insert(setup.toolbarOrder.end(), {-1, 8});
-}
-
-// Buttons of one group: kinds first, first + 1... for group(0), group(1)...
-void AddGroup(RecordWindowSetup& setup, int first, const char* group, TipPlace place, std::initializer_list<Tip> tips)
+void AddTipGroup(RecordWindowSetup& setup, int first, const char* group, TipPlace place,
+                 std::initializer_list<RecordTipText> tips)
 {
     int index = 0;
-    for (const Tip& tip : tips) {
+    for (const RecordTipText& tip : tips) {
         setup.tips.push_back({first + index, QStringLiteral("%1(%2)").arg(QLatin1String(group)).arg(index),
                               QString::fromUtf8(tip.text), tip.width, place});
         ++index;
     }
 }
 
-void AddOle(RecordWindowSetup& setup, int kind, const char* text, double width)
+void AddObjectLinkTip(RecordWindowSetup& setup, int kind, const char* text, double width)
 {
     setup.tips.push_back({kind, QStringLiteral("olebutton"), QString::fromUtf8(text), width, TipPlace::EndsAtPointer});
+}
+
+void AddToolbarTipRows(RecordWindowSetup& setup, const std::vector<double>& widths)
+{
+    int index = 0;
+    for (const double width : widths) {
+        if (index < setup.toolTips.size() && !setup.toolTips.at(index).isEmpty())
+            setup.tips.push_back({index + 1, QStringLiteral("toolbutton(%1)").arg(index), setup.toolTips.at(index),
+                                  width, TipPlace::RightOfPointer});
+        ++index;
+    }
+}
+
+namespace {
+
+using Tip = RecordTipText;
+
+// The toolbar's tips (kinds 1..n are toolbutton(0..n-1)).
+void AddToolbar(RecordWindowSetup& setup, std::initializer_list<Tip> tips)
+{
+    std::vector<double> widths;
+    for (const Tip& tip : tips) {
+        setup.toolTips << QString::fromUtf8(tip.text);
+        widths.push_back(tip.width);
+    }
+    AddToolbarTipRows(setup, widths);
+    // Add, save, undo, delete; search, filter; print, send; refresh.
+    setup.toolbarOrder = {0, 1, 6, 7, -1, 2, 3, -1, 4, 5};
+    if (widths.size() > 8)
+        setup.toolbarOrder.insert(setup.toolbarOrder.end(), {-1, 8});
 }
 
 void Common(RecordWindowSetup& setup, const char* noun, const char* lowerNoun, const char* failedNoun)
@@ -96,13 +102,13 @@ RecordWindowSetup Items()
                    {" Undo changes to item", 1900},
                    {" Delete current item", 1800},
                    {" Refresh record list", 1800}});
-    AddGroup(s, 10, "ConnectButton", TipPlace::EndsAtPointer,
+    AddTipGroup(s, 10, "ConnectButton", TipPlace::EndsAtPointer,
              {{" Add new connection for current item", 2800}, {" Delete current connection", 2000}});
-    AddGroup(s, 12, "SubItemButton", TipPlace::EndsAtPointer,
+    AddTipGroup(s, 12, "SubItemButton", TipPlace::EndsAtPointer,
              {{" Add sub-item to current item profile", 2800},
               {" Edit current sub-item", 1900},
               {" Delete current sub-item", 2000}});
-    AddOle(s, 15, " Link object to current item", 2200);
+    AddObjectLinkTip(s, 15, " Link object to current item", 2200);
     return s;
 }
 
@@ -129,7 +135,7 @@ RecordWindowSetup Contracts()
                    {" Send message", 1200},
                    {" Undo changes to contract", 2000},
                    {" Delete current contract", 1800}});
-    AddGroup(s, 9, "ItemButton", TipPlace::EndsLeftOfPointer,
+    AddTipGroup(s, 9, "ItemButton", TipPlace::EndsLeftOfPointer,
              {{" Add item to current contract", 2200}, {" Delete item from current contract", 2600}});
     return s;
 }
@@ -206,16 +212,16 @@ RecordWindowSetup Purchasing(bool order)
                        {" Undo changes to order", 2100},
                        {" Delete current order", 2000},
                        {" Refresh record list", 1800}});
-        AddGroup(s, 10, "SubItemButton", TipPlace::EndsAtPointer,
+        AddTipGroup(s, 10, "SubItemButton", TipPlace::EndsAtPointer,
                  {{" Add item to current order", 2200},
                   {" Edit current order item", 2200},
                   {" Delete current order item", 2200},
                   {" Import order items from requisition details", 3600}});
-        AddGroup(s, 14, "BudgetButton", TipPlace::EndsAtPointer,
+        AddTipGroup(s, 14, "BudgetButton", TipPlace::EndsAtPointer,
                  {{" Add budget item to current order", 2600},
                   {" Edit current budget item", 1900},
                   {" Delete current budget item", 2000}});
-        AddOle(s, 17, " Link object to current order", 2400);
+        AddObjectLinkTip(s, 17, " Link object to current order", 2400);
     } else {
         AddToolbar(s, {{" Add new requisition", 1900},
                        {" Save current requisition", 2000},
@@ -226,15 +232,15 @@ RecordWindowSetup Purchasing(bool order)
                        {" Undo changes to requisition", 2100},
                        {" Delete current requisition", 2000},
                        {" Refresh record list", 1800}});
-        AddGroup(s, 10, "SubItemButton", TipPlace::EndsAtPointer,
+        AddTipGroup(s, 10, "SubItemButton", TipPlace::EndsAtPointer,
                  {{" Add item to current requisition", 2300},
                   {" Edit current requisition item", 2300},
                   {" Delete current requisition item", 2300}});
-        AddGroup(s, 13, "BudgetButton", TipPlace::EndsAtPointer,
+        AddTipGroup(s, 13, "BudgetButton", TipPlace::EndsAtPointer,
                  {{" Add budget item to current requisition", 2800},
                   {" Edit current budget item", 1900},
                   {" Delete current budget item", 2000}});
-        AddOle(s, 16, " Link object to current requisition", 2400);
+        AddObjectLinkTip(s, 16, " Link object to current requisition", 2400);
     }
     return s;
 }

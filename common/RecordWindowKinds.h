@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
+#include <vector>
 
 namespace orvane {
 
@@ -23,5 +25,20 @@ RecordWindowSetup StandardRecordWindow(const QString& name);
 
 // The window names above, in that order.
 QStringList StandardRecordWindowNames();
+
+// Rows of a window's tip table (setup.tips), for these windows and for the
+// request, completed-request and template windows alike.
+struct RecordTipText {
+    const char* text;   // with its leading blank
+    double width;       // twips
+};
+// The buttons group(0), group(1)... arm the kinds first, first + 1...
+void AddTipGroup(RecordWindowSetup& setup, int first, const char* group, TipPlace place,
+                 std::initializer_list<RecordTipText> tips);
+// The object-link button (on a tab: the tip ends at the pointer).
+void AddObjectLinkTip(RecordWindowSetup& setup, int kind, const char* text, double width);
+// toolbutton(i) arms kind i + 1 with setup.toolTips[i] and widths[i]; a
+// button without a text (one the window does not show) has no tip.
+void AddToolbarTipRows(RecordWindowSetup& setup, const std::vector<double>& widths);
 
 } // namespace orvane

@@ -48,6 +48,8 @@ RecordWindowSetup CompletedWindowSetup()
         QStringLiteral(" Refresh record list for this form"),
     };
     setup.toolbarOrder = {1, 9, 2, 3, 4, 5, 6, -1, 11};
+    // No survey tip: the activity buttons follow the refresh button's kind.
+    SRequest::AddRequestTips(setup, 13);
     setup.loginRestricted = true;
     // The completed window reports another user's delete as the request window does.
     setup.dataErrorTitle = QStringLiteral("Manage Service Requests");

@@ -4,7 +4,7 @@
 #include "desk/requests/RequestActivities.h"
 #include "common/DeskSettings.h"
 #include "common/GridLayout.h"
-#include "common/RecordToolTip.h"
+#include "common/RecordWindowKinds.h"
 #include "common/Session.h"
 #include "db/Database.h"
 #include "db/DbError.h"
@@ -56,11 +56,9 @@ RecordWindowSetup RequestWindowSetup()
     setup.returnCounter = QStringLiteral("Current_Requests");
     setup.takenNumbersPassedOver = true;
     setup.drawnKeyShownAtOnce = false;
+    SRequest::AddRequestTips(setup, 14);
     return setup;
 }
-
-// Widths of the toolbar tips in twips, by button index.
-constexpr double kToolTipWidths[13] = {1700, 1800, 1800, 1600, 1700, 1200, 1500, 1600, 1700, 2500, 2700, 2400, 2400};
 
 constexpr QStyle::StandardPixmap kPictures[13] = {
     QStyle::SP_FileIcon,          QStyle::SP_DialogSaveButton,  QStyle::SP_FileDialogContentsView,
@@ -94,6 +92,18 @@ RecordWindowSetup SRequest::RequestTableSetup(const QString& name, const QString
     return setup;
 }
 
+void SRequest::AddRequestTips(RecordWindowSetup& setup, int firstActivityKind)
+{
+    // Widths in twips, by toolbar button index.
+    AddToolbarTipRows(setup, {1700, 1800, 1800, 1600, 1700, 1200, 1500, 1600, 1700, 2500, 2700, 2400, 2400});
+    AddTipGroup(setup, firstActivityKind, "ActivityButton", TipPlace::EndsAtPointer,
+                {{" Add activity for current request", 2800},
+                 {" Edit current request activity", 2400},
+                 {" Delete current request activity", 2800}});
+    AddObjectLinkTip(setup, firstActivityKind + 3, " Link object to current request", 2700);
+    setup.tipHiders = {QStringLiteral("TDBGrid1")};
+}
+
 SRequest::SRequest(QWidget* parent) : SRequest(RequestWindowSetup(), parent)
 {
     ConnectFeatures();
@@ -106,17 +116,6 @@ SRequest::SRequest(RecordWindowSetup setup, QWidget* parent) : RecordWindow(std:
 
     BuildHeader();
     BuildTabs();
-
-    m_tips = new RecordToolTip(this);
-    for (int i = 0; i < ToolButtonCount() && i < 13; ++i)
-        m_tips->AddTip(toolbutton(i), i + 1, Setup().toolTips.at(i), kToolTipWidths[i], false);
-    m_tips->AddTip(m_activityButton[0], 14, QStringLiteral(" Add activity for current request"), 2800, true);
-    m_tips->AddTip(m_activityButton[1], 15, QStringLiteral(" Edit current request activity"), 2400, true);
-    m_tips->AddTip(m_activityButton[2], 16, QStringLiteral(" Delete current request activity"), 2800, true);
-    m_tips->AddTip(m_oleButton, 17, QStringLiteral(" Link object to current request"), 2700, true);
-    for (QWidget* surface : {static_cast<QWidget*>(this), Toolbar(), static_cast<QWidget*>(m_tabs),
-                             static_cast<QWidget*>(m_grid1)})
-        m_tips->AddHider(surface);
 
     ConnectControls();
 }

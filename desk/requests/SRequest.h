@@ -31,7 +31,6 @@ class MdiForm;
 
 namespace orvane {
 
-class RecordToolTip;
 namespace requests {
 struct InventoryItem;
 }
@@ -87,6 +86,11 @@ public:
     // and completed windows): size, key, the save's words and find, object
     // link, user look-up.
     static RecordWindowSetup RequestTableSetup(const QString& name, const QString& table, const QString& caption);
+    // The tip table of a window over a request table, once its toolbar
+    // texts (setup.toolTips) are set: the toolbar buttons that have a text,
+    // ActivityButton(0..2) from firstActivityKind and olebutton after them
+    // on the tab, the activities grid hiding the tip.
+    static void AddRequestTips(RecordWindowSetup& setup, int firstActivityKind);
 
     // The opener protocol: the tag of the RequestNo label.
     QString OpenerKey() const override;
@@ -190,8 +194,6 @@ public:
     ui::BoundText* UserField(int index) const { return m_userField.at(size_t(index)); }
     ui::BoundCheck* UserCheckBox(int index) const { return m_userCheckBox.at(size_t(index)); }
     QPushButton* olebutton() const { return m_oleButton; }
-    // The timed tips of the picture buttons.
-    RecordToolTip* ToolTips() const { return m_tips; }
 
 signals:
     // A request was stored under number (wasNew: its first store). Audit
@@ -356,7 +358,6 @@ private:
     std::array<ui::BoundText*, 4> m_userField{};
     std::array<ui::BoundCheck*, 4> m_userCheckBox{};
     QPushButton* m_oleButton = nullptr;
-    RecordToolTip* m_tips = nullptr;
 };
 
 } // namespace orvane

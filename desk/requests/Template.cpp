@@ -4,6 +4,7 @@
 #include "common/FilterSql.h"
 #include "common/GridLayout.h"
 #include "common/RecordToolTip.h"
+#include "common/RecordWindowKinds.h"
 #include "common/Session.h"
 #include "db/Database.h"
 #include "db/DbError.h"
@@ -74,10 +75,14 @@ RecordWindowSetup TemplateWindowSetup()
     // The activities go with a deleted template and follow a renamed one.
     setup.childRows = {{QStringLiteral("Templates_Activity"), QStringLiteral("TemplateName"),
                         RecordChildRows::Action::Delete, true}};
+    AddToolbarTipRows(setup, {1700, 1800, 1800, 1600, 1700, 1200, 2000, 1800});
+    AddTipGroup(setup, 9, "ActivityButton", TipPlace::EndsAtPointer,
+                {{" Add activity for current template", 2800},
+                 {" Edit current template activity", 2400},
+                 {" Delete current template activity", 2800}});
+    setup.tipHiders = {QStringLiteral("TDBGrid1")};
     return setup;
 }
-
-constexpr double kToolTipWidths[8] = {1700, 1800, 1800, 1600, 1700, 1200, 2000, 1800};
 
 constexpr QStyle::StandardPixmap kPictures[8] = {
     QStyle::SP_FileIcon,      QStyle::SP_DialogSaveButton, QStyle::SP_FileDialogContentsView,
@@ -130,15 +135,6 @@ Template::Template(QWidget* parent) : RecordWindow(TemplateWindowSetup(), parent
     for (int i = 0; i < ToolButtonCount(); ++i)
         toolbutton(i)->setIcon(style()->standardIcon(kPictures[i]));
     BuildControls();
-    m_tips = new RecordToolTip(this);
-    for (int i = 0; i < ToolButtonCount(); ++i)
-        m_tips->AddTip(toolbutton(i), i + 1, Setup().toolTips.at(i), kToolTipWidths[i], false);
-    m_tips->AddTip(m_activityButton[0], 9, QStringLiteral(" Add activity for current template"), 2800, true);
-    m_tips->AddTip(m_activityButton[1], 10, QStringLiteral(" Edit current template activity"), 2400, true);
-    m_tips->AddTip(m_activityButton[2], 11, QStringLiteral(" Delete current template activity"), 2800, true);
-    for (QWidget* surface : {static_cast<QWidget*>(this), Toolbar(), static_cast<QWidget*>(m_tabs),
-                             static_cast<QWidget*>(m_grid1)})
-        m_tips->AddHider(surface);
     for (int i = 0; i < 3; ++i)
         connect(m_activityButton[size_t(i)], &QPushButton::clicked, this, [this, i] { ActivityAction(i); });
 }
@@ -374,7 +370,8 @@ void Template::SendTemplateMessage()
 
 void Template::PrintTemplate()
 {
-    m_tips->HideTip();
+    if (ToolTips())
+        ToolTips()->HideTip();
     const QString name = StoredName();
     // The PDF printer asks for its file first; cancelling prints nothing.
     if (!ui::CommonDialog::ChoosePrintFile(this, name.isEmpty() ? QStringLiteral("Template")

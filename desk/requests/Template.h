@@ -19,7 +19,6 @@ class MdiForm;
 
 namespace orvane {
 
-class RecordToolTip;
 
 // "Manage Templates": the request templates, named and partly filled
 // requests that the request window applies to new requests, each with its
@@ -105,7 +104,6 @@ private:
     ui::Grid* m_grid1 = nullptr;
     ui::DataControl* m_data2 = nullptr;
     std::array<QPushButton*, 3> m_activityButton{};
-    RecordToolTip* m_tips = nullptr;
 };
 
 // Shows the template window in main (loading it when it is not open) and

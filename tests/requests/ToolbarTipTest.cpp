@@ -1,8 +1,9 @@
-// The request and template windows' toolbar tips as the mouse drives them:
-// a move over a button reaches the toolbar panel behind it too.
+// The request, completed-request and template windows' tips as the mouse
+// drives them: a move over a button reaches the toolbar panel behind it too.
 #include "RequestsFixture.h"
 
 #include "common/RecordToolTip.h"
+#include "desk/requests/CRequest.h"
 #include "desk/requests/Template.h"
 
 #include <QLabel>
@@ -31,12 +32,16 @@ TEST_F(ToolbarTipTest, AMoveOverAToolbarButtonShowsItsTipAtTheNextTick)
         std::function<orvane::RecordWindow*()> open;
         int button;
         const char* tip;
+        const char* activityTip;
     };
     const Case cases[] = {
         {"request window", [] { return static_cast<orvane::RecordWindow*>(orvane::ShowRequestWindow(nullptr)); }, 6,
-         " Show audit trail"},
+         " Show audit trail", " Add activity for current request"},
         {"template window", [] { return static_cast<orvane::RecordWindow*>(orvane::ShowTemplateWindow(nullptr)); }, 1,
-         " Save current template"},
+         " Save current template", " Add activity for current template"},
+        {"completed-request window",
+         [] { return static_cast<orvane::RecordWindow*>(orvane::ShowCompletedRequestWindow(nullptr)); }, 6,
+         " Show audit trail", " Add activity for current request"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window);
@@ -55,6 +60,20 @@ TEST_F(ToolbarTipTest, AMoveOverAToolbarButtonShowsItsTipAtTheNextTick)
                          w->Toolbar()->mapToGlobal(QPointF(w->Toolbar()->width() - 2, 2)), Qt::NoButton, Qt::NoButton,
                          Qt::NoModifier);
         QApplication::sendEvent(w->Toolbar(), &bare);
+        EXPECT_FALSE(tips->Panel()->isVisibleTo(w));
+        EXPECT_EQ(tips->Kind(), 0);
+
+        // An activity button's tip ends at the pointer; a move over the
+        // activities grid hides it.
+        auto* activity = w->findChild<QWidget*>("ActivityButton(0)");
+        auto* grid = w->findChild<QWidget*>("TDBGrid1");
+        ASSERT_TRUE(activity && grid);
+        MoveOver(activity, QPoint(20, 4));
+        tips->Tick();
+        EXPECT_TRUE(tips->Panel()->isVisibleTo(w));
+        EXPECT_EQ(tips->Panel()->text(), c.activityTip);
+        EXPECT_EQ(tips->Panel()->geometry().right() + 1, activity->mapTo(w, QPoint(20, 0)).x());
+        MoveOver(grid, QPoint(grid->width() - 2, grid->height() - 2));
         EXPECT_FALSE(tips->Panel()->isVisibleTo(w));
         EXPECT_EQ(tips->Kind(), 0);
     }
