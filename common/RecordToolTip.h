@@ -35,7 +35,8 @@ public:
     // A click on this widget hides the tip (a move over it does not).
     void AddClickHider(QWidget* widget);
     // The panel grows to its whole text when the tip's width is too narrow
-    // for the font (the list windows' toolbar); else the width is the tip's.
+    // for the font (the widths were made for another font); off, the width
+    // is the tip's and a long text is cut.
     void SetWidenToText(bool widen) { m_widenToText = widen; }
 
     QLabel* Panel() const { return m_panel; }
@@ -70,7 +71,7 @@ private:
     int m_kind = 0;
     QPoint m_stored;
     int m_ticks = 0;
-    bool m_widenToText = false;
+    bool m_widenToText = true;
 };
 
 } // namespace orvane

@@ -394,6 +394,10 @@ void CrossReference::ShowResult()
         m_grid->SetColumnWidth(c, 850);
     }
     m_grid->ColumnsChanged();
+    // A value wider than the column (a priority such as "3-NORMAL") widens
+    // it rather than showing cut off.
+    for (int c = 1; c < m_result.xValues.size(); ++c)
+        m_grid->WidenToCaption(c);
     for (int y = 0; y < m_result.yValues.size(); ++y) {
         QVariantList cells{m_result.yValues.at(y)};
         for (int x = 1; x < m_result.xValues.size(); ++x)

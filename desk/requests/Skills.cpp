@@ -93,8 +93,10 @@ void Skills::Load()
                                                      {"AutoNotify", 900}, {"UserId", 900},  {"Skills", 3600},
                                                      {"Comments", 2400}, {"Available", 900}};
     for (const auto& [name, twips] : widths)
-        if (const int i = m_grid->ColumnIndex(QString::fromLatin1(name)); i >= 0)
+        if (const int i = m_grid->ColumnIndex(QString::fromLatin1(name)); i >= 0) {
             m_grid->SetColumnWidth(i, twips);
+            m_grid->WidenToCaption(i);   // never a heading cut short
+        }
 }
 
 void Skills::Activate()

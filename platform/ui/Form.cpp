@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTextEdit>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -250,9 +253,25 @@ void Form::changeEvent(QEvent* event)
 
 void Form::showEvent(QShowEvent* event)
 {
+    if (isWindow() && (windowFlags() & Qt::MSWindowsFixedSizeDialogHint))
+        FixBorder();
     if (isWindow() && m_loaded && !m_registryId)
         RegisterWindow();
     QWidget::showEvent(event);
+}
+
+void Form::FixBorder()
+{
+    // Room the window manager takes in the title bar beside the title: the
+    // window's icon and its buttons.
+    constexpr int kTitleBarRoom = 150;
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    QSize fixed = size();
+    if (const QSize least = minimumSizeHint(); least.isValid())
+        fixed = fixed.expandedTo(least);
+    fixed.setWidth(std::max(fixed.width(), QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + kTitleBarRoom));
+    setFixedSize(fixed);
 }
 
 void Form::RegisterWindow() { m_registryId = WindowRegistry::Register(m_registryId, windowTitle()); }

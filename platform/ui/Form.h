@@ -114,6 +114,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // A window of fixed border (Qt::MSWindowsFixedSizeDialogHint) keeps the
+    // size it is shown at, so that no window manager offers a resize
+    // handle or a maximise box, and is wide enough for its title.
+    void FixBorder();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -264,6 +264,14 @@ void Grid::SetColumnWidth(int index, double twips)
     m_widths[index] = twips;
 }
 
+void Grid::WidenToCaption(int index)
+{
+    CheckIndex(index);
+    const int needed = horizontalHeader()->sectionSizeHint(index);
+    if (columnWidth(index) < needed)
+        SetColumnWidth(index, Twips::FromPixelsX(needed));
+}
+
 int Grid::ColumnOrder(int index) const
 {
     CheckIndex(index);

@@ -52,6 +52,9 @@ public:
     void SetColumnCaption(int index, const QString& caption);
     double ColumnWidth(int index) const;
     void SetColumnWidth(int index, double twips);
+    // Widens a column that is narrower than its heading needs (the width
+    // then counts as set in twips); a wider one stays as it is.
+    void WidenToCaption(int index);
     int ColumnOrder(int index) const;
     void SetColumnOrder(int index, int position);
     bool ColumnVisible(int index) const;

@@ -483,8 +483,9 @@ TEST_F(ContractWindowsTest, AnItemButtonTipEndsLeftOfThePointer)
     QLabel* panel = tips->Panel();
     ASSERT_TRUE(panel->isVisibleTo(&w));
     EXPECT_EQ(panel->text(), " Delete item from current contract");
-    // Its width, or its text's where that is wider.
+    // 2600 twips wide, or wider when the font needs it: the text is never cut.
     EXPECT_EQ(panel->width(), std::max(ui::Twips::ToPixelsX(2600), panel->sizeHint().width()));
+    EXPECT_GE(panel->width(), panel->fontMetrics().horizontalAdvance(panel->text()));
     const QPoint pointer = button->mapTo(&w, at);
     const double endTwips = ui::Twips::FromPixelsX(panel->x() + panel->width());
     EXPECT_NEAR(ui::Twips::FromPixelsX(pointer.x()) - endTwips, 60, 2 * ui::Twips::PerPixelX());
