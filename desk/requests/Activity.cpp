@@ -25,6 +25,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -38,6 +40,19 @@ const char* kValidateDateTitle = "Validate Date Field";
 QString generalDate(const QDateTime& when)
 {
     return db::jet::Format(when, QStringLiteral("General Date"));
+}
+
+// The width a line box needs to show the longest date and time whole.
+int dateBoxWidth(const QLineEdit& box)
+{
+    QStyleOptionFrame option;
+    option.initFrom(&box);
+    option.lineWidth = box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &box);
+    // Text margins and the cursor inside the frame.
+    constexpr int kInside = 2 * 2 + 1;
+    const QSize text(box.fontMetrics().horizontalAdvance(QStringLiteral("12/28/2026 12:59:59 PM")) + kInside,
+                     box.fontMetrics().height());
+    return box.style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, &box).width();
 }
 
 } // namespace
@@ -129,6 +144,9 @@ Activity::Activity(QWidget* parent)
     grid->addWidget(m_completed, 5, 3);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
+    // The date boxes hold the longest date and time they show, whole.
+    for (ui::BoundText* box : {m_scheduled, m_completed})
+        box->setMinimumWidth(dateBoxWidth(*box));
     // The dialog's fixed size gives its spare height to the description.
     grid->setRowStretch(3, 1);
 

@@ -175,6 +175,24 @@ TEST_F(ActivityDialogTest, LostFocusRules)
     d->ShowModal();
 }
 
+// The date boxes show the longest date and time whole, not cut at the right.
+TEST_F(ActivityDialogTest, DateBoxesShowAWholeDateAndTime)
+{
+    auto d = dialog(QStringLiteral("Add"), 3);
+    script.Dialog(QStringLiteral("Activity"), [&](QWidget* w) {
+        activate(w);
+        const QString longest = QStringLiteral("12/28/2026 12:59:59 PM");
+        for (ui::BoundText* box : {d->Scheduled(), d->Completed()}) {
+            box->setText(longest);
+            box->setCursorPosition(0);
+            const QPoint rightEdge(box->width() - 3, box->height() / 2);
+            EXPECT_EQ(box->cursorPositionAt(rightEdge), longest.size()) << box->objectName().toStdString();
+        }
+        d->Cancelf()->click();
+    });
+    d->ShowModal();
+}
+
 // A store the database refuses keeps the dialog open with what was typed.
 TEST_F(ActivityDialogTest, FailedSaveKeepsTheDialogOpen)
 {
