@@ -200,7 +200,7 @@ QWidget* SRequest::BuildContactTab()
     grid->addWidget(m_locationName, 3, 2);
     grid->addWidget(FieldLabel(tab, QStringLiteral("&Contact:"), m_contact), 4, 0);
     grid->addWidget(m_contact, 4, 1);
-    grid->addWidget(FieldLabel(tab, QStringLiteral("Te&lephone:"), m_telephone), 5, 0);
+    grid->addWidget(FieldLabel(tab, QStringLiteral("Telep&hone:"), m_telephone), 5, 0);
     grid->addWidget(m_telephone, 5, 1);
     grid->setColumnStretch(1, 2);
     grid->setColumnStretch(2, 1);
@@ -228,7 +228,7 @@ QWidget* SRequest::BuildAllocateTab()
     grid->addWidget(m_allocated, 0, 1);
     grid->addWidget(FieldLabel(tab, QStringLiteral("Work &Group:"), m_workGroup), 1, 0);
     grid->addWidget(m_workGroup, 1, 1);
-    grid->addWidget(FieldLabel(tab, QStringLiteral("Pe&rsonnel:"), m_personnel), 2, 0);
+    grid->addWidget(FieldLabel(tab, QStringLiteral("P&ersonnel:"), m_personnel), 2, 0);
     grid->addWidget(m_personnel, 2, 1);
     grid->addWidget(m_personnelNo, 2, 2);
     grid->addWidget(FieldLabel(tab, QStringLiteral("Ref No:"), m_refNo), 3, 0);

@@ -23,6 +23,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QMap>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -518,6 +520,38 @@ TEST_F(KeyboardDayTest, EnterSearchesTheSkillsAndYesAllocatesThePersonFound)
     EXPECT_EQ(focusName(), "Skillsf");
     key(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(scalar("SELECT Personnel FROM Current_Requests WHERE RequestNo = ?", {number}), "Lena Fischer");
+}
+
+// Alt and a letter goes to one control: on every tab, no two controls in
+// sight of the request window share an accelerator (Alt+R went to the
+// product and the person in turn, Alt+L to the logged time and the
+// telephone).
+TEST_F(KeyboardDayTest, EveryAcceleratorOfTheRequestWindowNamesOneControl)
+{
+    logIn();
+    SRequest* w = openRequestWindow();
+    ASSERT_NE(w, nullptr);
+    for (int tab = 0; tab < w->SSTab1()->count(); ++tab) {
+        w->SSTab1()->setCurrentIndex(tab);
+        QCoreApplication::processEvents();
+        QMap<QString, QStringList> owners;
+        for (QWidget* control : w->findChildren<QWidget*>()) {
+            if (!control->isVisible())
+                continue;
+            QString text;
+            if (auto* label = qobject_cast<QLabel*>(control); label && label->buddy())
+                text = label->text();
+            else if (auto* button = qobject_cast<QAbstractButton*>(control))
+                text = button->text();
+            const QKeySequence accelerator = QKeySequence::mnemonic(text);
+            if (!accelerator.isEmpty())
+                owners[accelerator.toString()] << text;
+        }
+        for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+            EXPECT_EQ(it.value().size(), 1) << "tab " << w->SSTab1()->tabText(tab).toStdString() << ": "
+                                            << it.key().toStdString() << " " << it.value().join(", ").toStdString();
+        EXPECT_GE(owners.size(), 7) << "the header's own accelerators are in sight";
+    }
 }
 
 } // namespace
