@@ -261,15 +261,6 @@ protected:
 
     // The next number the request counter gives.
     int nextRequestNo() { return scalar("SELECT LastNumber FROM Counters WHERE FileName = 'Current_Requests'").toInt() + 1; }
-    QStringList audit(int number)
-    {
-        QStringList rows;
-        auto rs = readDb()->OpenRecordset("SELECT AuditAction, AuditDetails FROM Request_AuditTrail WHERE RequestNo = ?",
-                                          db::RecordsetType::Snapshot, {number});
-        for (; !rs->AtEOF(); rs->MoveNext())
-            rows << rs->Text(0) + "|" + rs->Text(1);
-        return rows;
-    }
 };
 
 TEST_F(KeyboardDayTest, TheLoginTakesThePasswordAndEnter)

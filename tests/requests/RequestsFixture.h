@@ -56,16 +56,6 @@ protected:
         w->NotifyActivated();
         return *w;
     }
-    // The audit rows of a request: "Action|Details" in the order written.
-    QStringList audit(int number)
-    {
-        QStringList rows;
-        auto rs = readDb()->OpenRecordset("SELECT AuditAction, AuditDetails FROM Request_AuditTrail WHERE RequestNo = ?",
-                                          db::RecordsetType::Snapshot, {number});
-        for (; !rs->AtEOF(); rs->MoveNext())
-            rows << rs->Text(0) + "|" + rs->Text(1);
-        return rows;
-    }
     static void type(QWidget* box, const QString& text)
     {
         box->setFocus();

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -97,6 +98,17 @@ protected:
             .toInt();
     }
     void execute(const QString& sql, const QVariantList& params = {}) { openDb()->Execute(sql, params); }
+    // The audit rows of a request: "Action|Details" in the order written.
+    QStringList audit(int number)
+    {
+        QStringList rows;
+        auto rs = readDb()->OpenRecordset(
+            QStringLiteral("SELECT AuditAction, AuditDetails FROM Request_AuditTrail WHERE RequestNo = ?"),
+            db::RecordsetType::Snapshot, {number});
+        for (; !rs->AtEOF(); rs->MoveNext())
+            rows << rs->Text(0) + QLatin1Char('|') + rs->Text(1);
+        return rows;
+    }
 
     QTemporaryDir m_dir;
     QByteArray m_oldConfig;
