@@ -42,13 +42,6 @@ namespace {
 // and the desk program started as its main() starts it: the login window
 // shown, the record windows registered.
 class KeyboardDayTest : public testsupport::WorkstationTest {
-public:
-    static std::string describe(QWidget* w)
-    {
-        if (!w)
-            return "(none)";
-        return (w->metaObject()->className() + QStringLiteral(" ") + w->objectName()).toStdString();
-    }
 protected:
     void SetUp() override
     {
