@@ -77,7 +77,9 @@ CRequest::CRequest(QWidget* parent) : SRequest(CompletedWindowSetup(), parent)
         UserCheckBox(i)->SetDataSource(nullptr);
         UserCheckBox(i)->hide();
     }
-    ConnectUserFields();
+    // The user and item boxes work as in the request window.
+    ConnectUsers();
+    ConnectItems();
     // The lists are filled once, at the first activation.
     for (ui::BoundCombo* box : {Priority(), RequestType(), Product(), CurrentStatus(), SystemCode(), Department(),
                                 SubDept(), Location(), WorkGroup(), Personnel(), EscalationId(), ResolutionCode()})

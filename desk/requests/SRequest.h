@@ -231,10 +231,12 @@ protected:
     // Whether a yes/no custom column gets a check box; otherwise it is
     // shown in its text box, re-formatted Yes or No when the box is left.
     virtual bool YesNoColumnsInCheckBoxes() const { return true; }
-    // The custom-column boxes re-format their text when they are left
-    // (SRequestUsers.cpp); the request window connects them with its user
-    // boxes.
-    void ConnectUserFields();
+    // The user boxes (id, look-up buttons, "Show Outstanding...") with the
+    // custom-column boxes, and the item box with its list (SRequestUsers.cpp,
+    // SRequestItems.cpp): the request and completed-request windows both
+    // work them.
+    void ConnectUsers();
+    void ConnectItems();
 
 private:
     // SRequestTabs.cpp: the controls of the header and the seven tabs.
@@ -271,11 +273,10 @@ private:
     // SRequestClose.cpp.
     void ConnectClose();
     // SRequestUsers.cpp and SRequestItems.cpp.
-    void ConnectUsers();
+    void ConnectUserFields();
     void UserIdLostFocus();
     void ShowRequestsClicked();
     void UserFieldLostFocus(int index);
-    void ConnectItems();
     void ItemIdLostFocus();
     // SRequestLinks.cpp, SRequestSurvey.cpp.
     void ConnectLinks();

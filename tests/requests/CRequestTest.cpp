@@ -271,6 +271,43 @@ TEST_F(CRequestTest, AYesNoCustomColumnIsATextBoxThatLeavesAsYesOrNo)
     EXPECT_EQ(stored(8, "Urgent"), "False");
 }
 
+// The user and item boxes work as in the request window: a typed user id
+// fills the contact, which is stored with the correction; an unknown item
+// id is offered the serial-number search; "Show Outstanding..." needs a user.
+TEST_F(CRequestTest, TheUserAndItemBoxesWorkAsInTheRequestWindow)
+{
+    execute("INSERT INTO Users (UserId, UserName, Location, Telephone) VALUES ('bob2', 'Bob Ray', 'W2', '555-0202')");
+    CRequest& w = openOn(8);
+    const auto leave = [](QWidget* box) {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(box, &out);
+        QApplication::processEvents();
+    };
+
+    w.UserId()->setText("bob2");
+    leave(w.UserId());
+    EXPECT_EQ(w.Contact()->text(), "Bob Ray");
+    EXPECT_EQ(w.Telephone()->text(), "555-0202");
+    ASSERT_TRUE(w.SaveRequest());
+    EXPECT_EQ(stored(8, "Contact"), "Bob Ray");
+
+    script.Answer(ui::Msg::Answer::No);
+    w.ItemId()->setText("nothing");
+    leave(w.ItemId());
+    ASSERT_EQ(script.Messages().size(), 1u);
+    EXPECT_EQ(script.Messages()[0].title, "Select Inventory Item");
+    EXPECT_EQ(script.Messages()[0].text, "Item Id: nothing not found in database.\n\nSearch serial number field for match?");
+    w.UndoChanges();
+    script.Clear();
+
+    w.UserId()->clear();
+    script.Answer(ui::Msg::Answer::Ok);
+    w.ShowRequests()->click();
+    ASSERT_EQ(script.Messages().size(), 1u);
+    EXPECT_EQ(script.Messages()[0].title, "Show User's Requests");
+    EXPECT_EQ(script.Messages()[0].text, "Unable to show outstanding requests for user.\n\nNo user id specified.");
+}
+
 TEST_F(CRequestTest, F9AddsNothing)
 {
     CRequest& w = openOn(9);
