@@ -298,14 +298,8 @@ TEST_F(CRequestTest, TheUserAndItemBoxesWorkAsInTheRequestWindow)
     EXPECT_EQ(script.Messages()[0].title, "Select Inventory Item");
     EXPECT_EQ(script.Messages()[0].text, "Item Id: nothing not found in database.\n\nSearch serial number field for match?");
     w.UndoChanges();
-    script.Clear();
 
-    w.UserId()->clear();
-    script.Answer(ui::Msg::Answer::Ok);
-    w.ShowRequests()->click();
-    ASSERT_EQ(script.Messages().size(), 1u);
-    EXPECT_EQ(script.Messages()[0].title, "Show User's Requests");
-    EXPECT_EQ(script.Messages()[0].text, "Unable to show outstanding requests for user.\n\nNo user id specified.");
+    expectShowOutstandingNeedsAUser(w);
 }
 
 TEST_F(CRequestTest, F9AddsNothing)

@@ -11,6 +11,7 @@
 #include "ui/DataControl.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QApplication>
 #include <QTest>
 
@@ -74,6 +75,19 @@ protected:
         EXPECT_EQ(script.Messages()[0].title, "Delete Activity");
         EXPECT_EQ(script.Messages()[0].buttons, ui::Msg::Buttons::YesNo);
         EXPECT_EQ(script.Messages()[0].icon, ui::Msg::Icon::Question);
+    }
+    // Presses "Show Outstanding..." with no user id and checks its one
+    // warning: the request and the completed-request window give it alike.
+    void expectShowOutstandingNeedsAUser(orvane::SRequest& w)
+    {
+        script.Clear();
+        w.UserId()->clear();
+        script.Answer(ui::Msg::Answer::Ok);
+        w.ShowRequests()->click();
+        ASSERT_EQ(script.Messages().size(), 1u);
+        EXPECT_EQ(script.Messages()[0].title, "Show User's Requests");
+        EXPECT_EQ(script.Messages()[0].text, "Unable to show outstanding requests for user.\n\nNo user id specified.");
+        EXPECT_EQ(script.Messages()[0].icon, ui::Msg::Icon::Exclamation);
     }
 };
 

@@ -244,13 +244,7 @@ TEST_F(RequestUsersTest, ShowOutstandingNeedsAUserAndDropsAnEditForTheChosenRequ
 {
     SRequest& w = open();
     w.Data1()->FindFirst("RequestNo=3");
-    w.UserId()->clear();
-    script.Answer(ui::Msg::Answer::Ok);
-    w.ShowRequests()->click();
-    ASSERT_EQ(script.Messages().size(), 1u);
-    EXPECT_EQ(script.Messages()[0].title, "Show User's Requests");
-    EXPECT_EQ(script.Messages()[0].text, "Unable to show outstanding requests for user.\n\nNo user id specified.");
-    EXPECT_EQ(script.Messages()[0].icon, ui::Msg::Icon::Exclamation);
+    expectShowOutstandingNeedsAUser(w);
 
     // A cancelled list, and a user without requests, leave the window where it was.
     for (const char* user : {"ann1", "noname"}) {
