@@ -419,6 +419,14 @@ void RecordWindow::OnReposition()
 
 void RecordWindow::OnDataError(int number, const QString& text, bool& showDefault)
 {
+    // A store refused for an empty required column on a move or at the
+    // window's close says so as the toolbar's save does.
+    if (!db::Error(number, text).RequiredField().isEmpty()) {
+        showDefault = false;
+        ui::Msg::Show(this, SaveFailedText(number, text), ui::Msg::Buttons::Ok, ui::Msg::Icon::Exclamation,
+                      m_setup.saveTitle);
+        return;
+    }
     if (!IsConcurrencyError(number))
         return;
     showDefault = false;
@@ -841,8 +849,35 @@ void RecordWindow::GiveBackDrawnNumber()
 
 QString RecordWindow::SaveFailedText(int number, const QString& text) const
 {
-    return QStringLiteral("An error occurred while trying to save the current ") + m_setup.saveFailedNoun
-           + QStringLiteral(".\n\n") + text + QStringLiteral(" (") + QString::number(number) + QStringLiteral(").");
+    const QString head = QStringLiteral("An error occurred while trying to save the current ") + m_setup.saveFailedNoun
+                         + QStringLiteral(".\n\n");
+    if (const QString field = db::Error(number, text).RequiredField(); !field.isEmpty())
+        return head + FilledInText(field, QStringLiteral("saved"));
+    return head + text + QStringLiteral(" (") + QString::number(number) + QStringLiteral(").");
+}
+
+QString RecordWindow::FieldLabelText(const QString& field) const
+{
+    for (QWidget* box : findChildren<QWidget*>()) {
+        const ui::BoundControl* bound = ui::BoundControl::From(box);
+        if (!bound || bound->DataField().compare(field, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QLabel* label : findChildren<QLabel*>()) {
+            if (label->buddy() != box)
+                continue;
+            QString text = label->text().remove(u'&').trimmed();
+            if (text.endsWith(u':'))
+                text.chop(1);
+            return text;
+        }
+    }
+    return field;
+}
+
+QString RecordWindow::FilledInText(const QString& field, const QString& deed) const
+{
+    return FieldLabelText(field) + QStringLiteral(" must be filled in before the ") + m_setup.noun.toLower()
+           + QStringLiteral(" is ") + deed + QLatin1Char('.');
 }
 
 void RecordWindow::AddNewRecord()

@@ -360,6 +360,13 @@ public:
     QWidget* Control(const QString& objectName) const;
     // A control among those already built, building nothing.
     QWidget* BuiltControl(const QString& objectName) const;
+    // The label the window shows beside the box bound to field, without its
+    // accelerator and colon; the field's name when no box of it is labelled.
+    QString FieldLabelText(const QString& field) const;
+    // "<label> must be filled in before the <noun> is <deed>." for a column
+    // the database requires and the record leaves empty: the save ("saved")
+    // and the request's close ("closed") name the box so.
+    QString FilledInText(const QString& field, const QString& deed) const;
     // Builds every tab page still waiting; false when none was.
     bool BuildDeferredPages();
     // Puts text into a box found by name (a bound combo runs its change
@@ -419,7 +426,8 @@ protected:
     // and the record stays as it is on screen. message is said at once, or
     // by the save that is running; empty: the step has said why already.
     void RefuseStore(int& action, bool& save, const QString& message);
-    // The message of a failed save in the window's words.
+    // The message of a failed save in the window's words; an empty required
+    // column is named by its box's label (FilledInText).
     QString SaveFailedText(int number, const QString& text) const;
 
     // A tab page whose controls are built only when the page is first shown

@@ -9,7 +9,6 @@
 #include "desk/requests/RequestTimes.h"
 #include "db/JetValue.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -125,19 +124,9 @@ CloseResult CloseRequestRow(db::Database& database, qint32 requestNo, const QStr
     } catch (const db::Error& e) {
         result.outcome = CloseOutcome::Failed;
         result.message = CopyFailedText(e);
-        // "The field 'Completed_Requests.X' can't contain a Null value ...".
-        static const QRegularExpression named(QStringLiteral("'[^'.]+\\.([^']+)'"));
-        if (e.number() == db::err::FieldRequired || e.number() == db::err::ZeroLengthNotAllowed)
-            if (const auto m = named.match(e.text()); m.hasMatch())
-                result.missingField = m.captured(1);
+        result.missingField = e.RequiredField();
     }
     return result;
-}
-
-QString MissingFieldText(const QString& label)
-{
-    return QStringLiteral("Unable to close the current request.\n\n") + label
-           + QStringLiteral(" must be filled in before the request is closed.");
 }
 
 int CountLinkedRequests(db::Database& database, qint32 requestNo, const QString& linkId)

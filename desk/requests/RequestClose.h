@@ -42,10 +42,6 @@ struct CloseResult {
     QString missingField;
 };
 
-// The message for a close refused because field (as the window labels it)
-// is empty.
-QString MissingFieldText(const QString& label);
-
 // Moves request `requestNo` (already saved) into Completed_Requests: every
 // column by position, then Status "Closed"; writes the "Closed" audit row
 // with `auditDetails` (cut to the column's size) under `user`; deletes the

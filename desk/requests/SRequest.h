@@ -64,9 +64,6 @@ public:
     // The Click of Closef: moves the request shown into the completed
     // requests (SRequestClose.cpp).
     void CloseServiceRequest();
-    // The label the window shows beside the box of field, without its
-    // accelerator and colon; the field's name when it has no box.
-    QString FieldLabelText(const QString& field) const;
     // Toolbar button 7: the links dialog for the request shown
     // (SRequestLinks.cpp).
     void SetRequestLinks();

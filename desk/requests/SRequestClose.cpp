@@ -78,24 +78,6 @@ requests::RequestTexts SRequest::NoticeTexts() const
     return r;
 }
 
-QString SRequest::FieldLabelText(const QString& field) const
-{
-    for (QWidget* box : findChildren<QWidget*>()) {
-        const auto* bound = dynamic_cast<const ui::BoundControl*>(box);
-        if (!bound || bound->DataField().compare(field, Qt::CaseInsensitive) != 0)
-            continue;
-        for (const QLabel* label : findChildren<QLabel*>()) {
-            if (label->buddy() != box)
-                continue;
-            QString text = label->text().remove(u'&').trimmed();
-            if (text.endsWith(u':'))
-                text.chop(1);
-            return text;
-        }
-    }
-    return field;
-}
-
 void SRequest::CloseServiceRequest()
 {
     const std::shared_ptr<db::Database> database = Data1()->Database();
@@ -137,8 +119,11 @@ void SRequest::CloseServiceRequest()
 
     const requests::CloseResult result = requests::CloseRequestRow(*database, n, user, details);
     if (result.outcome != requests::CloseOutcome::Closed) {
-        const QString label = result.missingField.isEmpty() ? QString() : FieldLabelText(result.missingField);
-        ui::Msg::Show(this, label.isEmpty() ? result.message : requests::MissingFieldText(label),
+        ui::Msg::Show(this,
+                      result.missingField.isEmpty()
+                          ? result.message
+                          : QStringLiteral("Unable to close the current request.\n\n")
+                                + FilledInText(result.missingField, QStringLiteral("closed")),
                       ui::Msg::Buttons::Ok, ui::Msg::Icon::Exclamation, requests::CloseRequestTitle());
         return;
     }

@@ -51,6 +51,10 @@ public:
     const QString& text() const { return m_text; }
     // "text (n)." as run-time errors are shown in message boxes.
     QString message() const;
+    // The column a refusal of an empty required column names (FieldRequired,
+    // ZeroLengthNotAllowed: "The field 'Table.Column' can't contain ..."),
+    // without its table; empty for every other error.
+    QString RequiredField() const;
 
 private:
     int m_number;

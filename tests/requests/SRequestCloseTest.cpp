@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <functional>
 #include <ostream>
 
 using orvane::SRequest;
@@ -193,6 +194,58 @@ TEST_F(SRequestCloseTest, ASaveRefusedForARequiredFieldStopsTheClose)
     // The refused edit is dropped, so the window unloads without trying it again.
     w.Data1()->CancelUpdate();
     w.UndoChanges();
+}
+
+TEST_F(SRequestCloseTest, ASaveRefusedForARequiredFieldNamesTheBoxOnEveryRoad)
+{
+    // Request 2 was stored before its type became required; each road
+    // tries to store the typed resolution.
+    openDb()->SetFieldRequired("Current_Requests", "RequestType", true);
+    const QString refused = "An error occurred while trying to save the current request details.\n\n"
+                            "Type must be filled in before the request is saved.";
+    struct Road {
+        const char* name;
+        std::function<void(SRequest&)> take;
+        int messages;   // the refusal said this many times
+    };
+    const Road roads[] = {
+        {"toolbar Save", [](SRequest& w) { w.toolbutton(1)->click(); }, 1},
+        {"move to another record",
+         [](SRequest& w) { w.Data1()->NavigationButton(ui::DataAction::MovePrevious)->click(); }, 1},
+        {"closing the window", [](SRequest& w) { w.UnloadForm(); }, 1},
+        // The close is stopped by the refused save; closing the window then
+        // tries it once more and says so in the same words.
+        {"close, then closing the window",
+         [](SRequest& w) {
+             w.Closef()->click();
+             w.UnloadForm();
+         },
+         2},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        ui::MessageScript script;
+        script.Answer(ui::Msg::Answer::Ok);
+        SRequest& w = openOn(2);
+
+        road.take(w);
+
+        const auto shown = script.Messages();
+        ASSERT_EQ(shown.size(), size_t(road.messages)) << script.Report().toStdString();
+        for (const auto& message : shown) {
+            EXPECT_EQ(message.text, refused);
+            EXPECT_EQ(message.title, "Save Request");
+            EXPECT_EQ(message.icon, ui::Msg::Icon::Exclamation);
+        }
+        EXPECT_EQ(scalar("SELECT Resolution FROM Current_Requests WHERE RequestNo = 2"), "");
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM Completed_Requests"), "0");
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM Current_Requests"), "3");
+        if (orvane::SRequest* open = orvane::OpenRequestWindow()) {
+            open->Data1()->CancelUpdate();
+            open->UndoChanges();
+            open->UnloadForm();
+        }
+    }
 }
 
 struct LinkedAnswer {

@@ -210,9 +210,9 @@ TEST_F(SRequestTest, ASaveRefusedByARequiredFieldKeepsTheRequestOnScreenWithTheM
     EXPECT_FALSE(w.SaveRequest());
     ASSERT_EQ(script.Messages().size(), 1u);
     const auto& told = script.Messages()[0];
-    EXPECT_TRUE(told.text.startsWith("An error occurred while trying to save the current request details.\n\n"))
-        << told.text.toStdString();
-    EXPECT_TRUE(told.text.endsWith(" (3314).")) << told.text.toStdString();
+    // The box is named as the window labels it, not in the database's words.
+    EXPECT_EQ(told.text, "An error occurred while trying to save the current request details.\n\n"
+                         "Type must be filled in before the request is saved.");
     EXPECT_EQ(told.title, "Save Request");
     EXPECT_EQ(told.icon, ui::Msg::Icon::Exclamation);
     EXPECT_TRUE(w.IsAdding());
