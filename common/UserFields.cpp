@@ -57,6 +57,14 @@ QString UserFieldText(int typeCode, const QString& text)
     case db::FieldType::Double:
         return db::jet::ToJetText(LeadingNumber(text), db::FieldType::Double);
     case db::FieldType::Currency:
+        // A box already showing an amount ("$1,234.50", "($4.00)") keeps it:
+        // leaving it again must not read it as the 0 before its "$".
+        try {
+            const QVariant amount = db::jet::ToStorage(text, db::FieldType::Currency);
+            if (!amount.isNull())
+                return db::jet::Format(amount, QStringLiteral("Currency"));
+        } catch (const db::Error&) {
+        }
         return db::jet::Format(LeadingNumber(text), QStringLiteral("Currency"));
     case db::FieldType::Date:
         return db::jet::Format(text, QStringLiteral("General Date"));

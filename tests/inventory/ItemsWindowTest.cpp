@@ -336,7 +336,10 @@ TEST_F(ItemsWindowTest, ACurrencyAndAYesNoCustomColumnShowOnTheNotesTab)
     w.SSTab1()->setCurrentIndex(Iitems::NotesTab);
     type(w.UserField(1), "12.5");
     leave(w.UserField(1));
-    EXPECT_EQ(w.UserField(1)->text(), db::jet::Format(12.5, "Currency"));
+    EXPECT_EQ(w.UserField(1)->text(), "$12.50");
+    // Left again, the box keeps the amount it shows.
+    leave(w.UserField(1));
+    EXPECT_EQ(w.UserField(1)->text(), "$12.50");
     w.UserCheckBox(0)->setChecked(true);
     ASSERT_TRUE(w.SaveItem());
     EXPECT_EQ(scalar("SELECT Cost FROM Items WHERE ItemId = '000002'"), "12.5");
@@ -509,3 +512,77 @@ TEST_F(ItemsWindowTest, AnItemIdWithAQuoteStillListsItsOwnRows)
 }
 
 } // namespace
+
+// What happens to the item before a tab is first shown never shows on that
+// tab: once built it holds the current record as stored, and what is typed
+// there is stored with it.
+TEST_F(ItemsWindowTest, ATabFirstShownAfterMovesEditsUndoOrSaveHoldsTheCurrentItem)
+{
+    db::FieldDef cost;
+    cost.name = "Cost";
+    cost.type = db::FieldType::Currency;
+    m_db->AppendField("Items", cost);
+    execute("UPDATE Items SET Priority = '2', WorkGroup = 'WG1', Personnel = 'Smith', Notes = 'First notes', "
+            "Cost = 3.5 WHERE ItemId = '000001'");
+    execute("UPDATE Items SET Notes = 'Second notes', Cost = 9 WHERE ItemId = '000002'");
+    const struct {
+        const char* name;
+        std::function<void(Iitems&)> before;
+        const char* shown;   // the item whose values the tabs show
+        const char* description;
+    } cases[] = {
+        {"moved away and back", [](Iitems& w) { ASSERT_TRUE(w.GoToKey("000002")); ASSERT_TRUE(w.GoToKey("000001")); },
+         "000001", "Stored one"},
+        {"moved to another", [](Iitems& w) { ASSERT_TRUE(w.GoToKey("000002")); }, "000002", "Second"},
+        {"edited and undone",
+         [](Iitems& w) {
+             w.Text("Description")->end(false);
+             type(w.Text("Description"), " x");
+             w.UndoChanges();
+         },
+         "000001", "Stored one"},
+        {"edited and saved",
+         [](Iitems& w) {
+             w.Text("Description")->end(false);
+             type(w.Text("Description"), " x");
+             ASSERT_TRUE(w.SaveItem());
+         },
+         "000001", "Stored one x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        execute("UPDATE Items SET Description = 'Stored one' WHERE ItemId = '000001'");
+        Iitems& w = open();
+        ASSERT_TRUE(w.GoToKey("000001"));
+        c.before(w);
+        EXPECT_EQ(w.Text("Description")->text(), c.description);
+        const bool first = QString(c.shown) == "000001";
+        w.SSTab1()->setCurrentIndex(Iitems::Support);
+        EXPECT_EQ(w.Combo("Priority")->Text(), first ? "2" : "");
+        EXPECT_EQ(w.Combo("WorkGroup")->Text(), first ? "WG1" : "");
+        EXPECT_EQ(w.Combo("Personnel")->Text(), first ? "Smith" : "");
+        w.SSTab1()->setCurrentIndex(Iitems::Purchase);
+        EXPECT_EQ(w.Combo("OrderNo")->Text(), first ? "7" : "");
+        w.SSTab1()->setCurrentIndex(Iitems::History);
+        EXPECT_EQ(w.TDBGrid3()->model()->rowCount(), first ? 2 : 0);
+        w.SSTab1()->setCurrentIndex(Iitems::NotesTab);
+        EXPECT_EQ(w.Notes()->toPlainText(), first ? "First notes" : "Second notes");
+        EXPECT_EQ(w.UserField(0)->DataField(), "Cost");
+        EXPECT_EQ(w.UserField(0)->text(), first ? "3.5" : "9");
+        EXPECT_FALSE(w.Data1()->HasChanges());
+        // What is typed on the tab now is stored.
+        w.UserField(0)->selectAll();
+        type(w.UserField(0), "4");
+        leave(w.UserField(0));
+        // Going to another tab leaves the box once more.
+        w.SSTab1()->setCurrentIndex(Iitems::Support);
+        EXPECT_EQ(w.UserField(0)->text(), "$4.00");
+        choose(w.Combo("WorkGroup"), "WG2");
+        ASSERT_TRUE(w.SaveItem());
+        EXPECT_EQ(scalar(QString("SELECT WorkGroup FROM Items WHERE ItemId = '%1'").arg(c.shown)), "WG2");
+        EXPECT_EQ(scalar(QString("SELECT Cost FROM Items WHERE ItemId = '%1'").arg(c.shown)), "4");
+        w.UnloadForm();
+        execute("UPDATE Items SET WorkGroup = 'WG1', Cost = 3.5 WHERE ItemId = '000001'");
+        execute("UPDATE Items SET WorkGroup = NULL, Cost = 9 WHERE ItemId = '000002'");
+    }
+}
