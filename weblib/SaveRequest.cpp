@@ -8,7 +8,9 @@
 #include "db/JetValue.h"
 #include "db/Recordset.h"
 
+#include <QHash>
 #include <QLocale>
+#include <QSet>
 #include <optional>
 
 namespace ovwlb {
@@ -54,6 +56,33 @@ QString withoutLeadingBlanks(const QString& text)
 QString generalDate(const QVariant& value)
 {
     return value.isNull() ? QString() : db::jet::Format(value, QStringLiteral("General Date"));
+}
+
+// The request's columns that its audit entries describe: text(column) and
+// date(column) give them as the page would show them.
+template <typename Text, typename Date>
+orvane::RequestScreen AuditScreen(const Text& text, const Date& date)
+{
+    orvane::RequestScreen screen;
+    screen.Priority = text(QStringLiteral("Priority"));
+    screen.WorkGroup = text(QStringLiteral("WorkGroup"));
+    screen.Personnel = text(QStringLiteral("Personnel"));
+    screen.Allocated = date(QStringLiteral("Allocated"));
+    screen.Scheduled = date(QStringLiteral("Scheduled"));
+    screen.EscalationId = text(QStringLiteral("EscalationId"));
+    screen.ResolutionCode = text(QStringLiteral("ResolutionCode"));
+    screen.Resolution = text(QStringLiteral("Resolution"));
+    screen.Completed = date(QStringLiteral("Completed"));
+    screen.UserId = text(QStringLiteral("UserId"));
+    return screen;
+}
+
+void WriteAudit(db::Database& database, int changeType, std::int32_t requestNo, const QString& user,
+                const QString& changeText, orvane::RequestScreen screen)
+{
+    screen.ChangedValues = QString(changeText).replace(QLatin1Char('|'), QStringLiteral("; "));
+    orvane::WriteAuditRow(database, requestNo, user, orvane::AuditAction(changeType),
+                          orvane::AuditDetails(changeType, screen));
 }
 
 } // namespace
@@ -105,14 +134,40 @@ bool OVWLBSession::SaveRequestForm(const CommandParam& request, const QString& w
     m_errorDescription = QStringLiteral("strQuery: ") + statement + QStringLiteral("<br>");
     const QString number = QString::number(requestNo);
 
+    // Only what the page shows may be written: the columns of its list,
+    // never the key or the time of logging. The page's list is read from
+    // the settings before the lock and looked up by name (letter case
+    // ignored) without a search per field.
+    std::shared_ptr<const db::TableDef> def;
+    QStringList listed;
+    QHash<QString, const db::FieldDef*> writable;   // lower-case name: the table's field
+    auto fieldOf = [&](const QString& name) -> const db::FieldDef* { return writable.value(name.toLower(), nullptr); };
+    auto readListed = [&] {
+        listed = ListedColumns(m_settings.ReadFieldList(QString::fromLatin1(pageListKey(word))), *def);
+        QSet<QString> shown;
+        for (const QString& l : listed)
+            shown.insert(l.toLower());
+        shown.remove(QStringLiteral("requestno"));
+        shown.remove(QStringLiteral("requested"));
+        // The first field of a name wins, as a search in the table's order.
+        for (const auto& f : def->fields) {
+            const QString key = f.name.toLower();
+            if (shown.contains(key) && !writable.contains(key))
+                writable.insert(key, &f);
+        }
+    };
+
     std::shared_ptr<db::Database> database;
-    std::unique_lock<std::mutex> writing(WriteMutex());
+    std::unique_lock<std::mutex> writing(WriteMutex(), std::defer_lock);
     std::optional<db::Transaction> tx;
     std::unique_ptr<db::Recordset> stored;
-    std::shared_ptr<const db::TableDef> def;
     try {
+        // The connection and the table's structure are had before the lock:
+        // the writers behind this one wait only for what must be locked.
         database = OpenStep(dbPath);
         def = database->SharedDef(QStringLiteral("Current_Requests"));
+        readListed();
+        writing.lock();
         // The write lock from here to the commit: the row checked is the row
         // written, whoever else writes to the database.
         tx.emplace(*database);
@@ -149,24 +204,6 @@ bool OVWLBSession::SaveRequestForm(const CommandParam& request, const QString& w
     } else {
         m_errorDescription += QStringLiteral("<br>AddNew<br>");
     }
-
-    // Only what the page shows may be written: the columns of its list,
-    // never the key or the time of logging.
-    const QStringList listed = ListedColumns(m_settings.ReadFieldList(QString::fromLatin1(pageListKey(word))), *def);
-    auto fieldOf = [&](const QString& name) -> const db::FieldDef* {
-        if (name.compare(QLatin1String("RequestNo"), Qt::CaseInsensitive) == 0
-            || name.compare(QLatin1String("Requested"), Qt::CaseInsensitive) == 0)
-            return nullptr;
-        bool shown = false;
-        for (const QString& l : listed)
-            shown = shown || l.compare(name, Qt::CaseInsensitive) == 0;
-        if (!shown)
-            return nullptr;
-        for (const auto& f : def->fields)
-            if (f.name.compare(name, Qt::CaseInsensitive) == 0)
-                return &f;
-        return nullptr;
-    };
 
     std::vector<std::pair<QString, QVariant>> writes;   // column (table's spelling), value
     QString changes;
@@ -240,6 +277,32 @@ bool OVWLBSession::SaveRequestForm(const CommandParam& request, const QString& w
         return false;
     }
 
+    // The audit entry of a change describes the row as it is written: the
+    // row read above with this save's values over it, so the row is not
+    // read again inside the lock. A new row is read back (its defaults).
+    std::optional<orvane::RequestScreen> screen;
+    if (!isNew) {
+        try {
+            auto written = [&](const QString& column) -> const QVariant* {
+                for (const auto& [name, value] : writes)
+                    if (name == column)
+                        return &value;
+                return nullptr;
+            };
+            auto text = [&](const QString& column) {
+                const QVariant* v = written(column);
+                return v ? (v->isNull() ? QString() : v->toString()) : stored->Text(column);
+            };
+            auto date = [&](const QString& column) {
+                const QVariant* v = written(column);
+                return generalDate(v ? *v : stored->Value(column));
+            };
+            screen = AuditScreen(text, date);
+        } catch (const db::Error&) {
+            // The audit entry never changes the save's result.
+        }
+    }
+
     try {
         stored.reset();
         if (isNew) {
@@ -279,8 +342,10 @@ bool OVWLBSession::SaveRequestForm(const CommandParam& request, const QString& w
             changeType = 1;
         else if (word == QLatin1String("SAVE SCHEDULE"))
             changeType = 3;
-        if (changeType >= 0)
+        if (changeType >= 0 && isNew)
             SetAuditTrail(*database, changeType, requestNo, user, changeText);
+        else if (changeType >= 0 && screen)
+            WriteAudit(*database, changeType, requestNo, user, changeText, *screen);
         tx->Commit();
     } catch (const db::Error& e) {
         m_errorDescription = QStringLiteral("An error occurred whilst trying to save the current request (") + ErrorText(e)
@@ -298,20 +363,10 @@ bool OVWLBSession::SetAuditTrail(db::Database& database, int changeType, std::in
                                           db::RecordsetType::Snapshot, {requestNo});
         if (row->AtEOF())
             return true;
-        orvane::RequestScreen screen;
-        screen.Priority = row->Text(QStringLiteral("Priority"));
-        screen.WorkGroup = row->Text(QStringLiteral("WorkGroup"));
-        screen.Personnel = row->Text(QStringLiteral("Personnel"));
-        screen.Allocated = generalDate(row->Value(QStringLiteral("Allocated")));
-        screen.Scheduled = generalDate(row->Value(QStringLiteral("Scheduled")));
-        screen.EscalationId = row->Text(QStringLiteral("EscalationId"));
-        screen.ResolutionCode = row->Text(QStringLiteral("ResolutionCode"));
-        screen.Resolution = row->Text(QStringLiteral("Resolution"));
-        screen.Completed = generalDate(row->Value(QStringLiteral("Completed")));
-        screen.UserId = row->Text(QStringLiteral("UserId"));
-        screen.ChangedValues = QString(changeText).replace(QLatin1Char('|'), QStringLiteral("; "));
-        orvane::WriteAuditRow(database, requestNo, user, orvane::AuditAction(changeType),
-                              orvane::AuditDetails(changeType, screen));
+        const orvane::RequestScreen screen = AuditScreen(
+            [&](const QString& column) { return row->Text(column); },
+            [&](const QString& column) { return generalDate(row->Value(column)); });
+        WriteAudit(database, changeType, requestNo, user, changeText, screen);
     } catch (const db::Error&) {
         // The audit entry never changes the save's result.
     }
