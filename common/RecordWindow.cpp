@@ -350,6 +350,12 @@ void RecordWindow::OnValidate(int& action, bool& save)
     // A new record dropped after its number was drawn gives the number back.
     if (action != ui::DataAction::Cancel && !save && m_drawnNumber != 0 && IsAdding())
         GiveBackDrawnNumber();
+    // A stored record whose key was changed on screen takes the rows that
+    // follow its key along, in the same transaction, on every road that
+    // stores it (the save, a move, the close). Another user's change has
+    // been told above, before any transaction begins.
+    if (save && action != ui::DataAction::Cancel && StoreRenamedWithChildRows())
+        save = false;
 }
 
 bool RecordWindow::TakeConcurrencyRefusal()
@@ -887,32 +893,27 @@ void RecordWindow::AddNewRecord()
         NewRecordStarted();
 }
 
-void RecordWindow::WriteRecord(bool adding)
+bool RecordWindow::StoreRenamedWithChildRows()
 {
-    // A stored record whose key was changed on screen takes the rows that
-    // follow its key along, in the same transaction.
-    const QString stored = adding ? QString() : CurrentKey();
-    const QString renamed = m_setup.keyBox.isEmpty() ? stored : BoxText(m_setup.keyBox);
+    if (IsAdding() || m_setup.keyBox.isEmpty() || m_data1->ReadOnly())
+        return false;
     bool follow = false;
     for (const RecordChildRows& child : m_setup.childRows)
         follow = follow || child.followsRename;
+    const QString stored = CurrentKey();
+    const QString renamed = BoxText(m_setup.keyBox);
     auto database = m_data1->Connection();
-    // Another user's change is reported before any transaction begins (the
-    // validate step tells it with a message).
-    if (!follow || stored.isEmpty() || renamed == stored || !database || CheckRecordAsShown() != 0) {
-        m_data1->Update();
-        return;
-    }
+    if (!follow || stored.isEmpty() || renamed == stored || !database)
+        return false;
     db::Transaction trans(*database);
-    m_data1->Update();
-    if (m_refused || m_concurrencyRefused)
-        return;   // nothing was stored: the transaction is rolled back
+    m_data1->UpdateRecord();
     for (const RecordChildRows& child : m_setup.childRows)
         if (child.followsRename)
             database->Execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?")
                                   .arg(JetName(child.table), JetName(child.keyColumn)),
                               {renamed, stored});
     trans.Commit();
+    return true;
 }
 
 bool RecordWindow::SaveRecord()
@@ -938,7 +939,7 @@ bool RecordWindow::SaveRecord()
         db::Recordset* rs = m_data1->Recordset();
         if (!rs || !rs->IsOpen() || (!adding && (rs->AtBOF() || rs->AtEOF())))
             throw db::Error(db::err::NoCurrentRecord, QStringLiteral("No current record."));
-        WriteRecord(adding);
+        m_data1->Update();
     } catch (const db::Error& error) {
         failure = error;
     }

@@ -469,7 +469,10 @@ private:
     std::int32_t DrawNumber();
     void WriteDrawnKey(std::int32_t number);
     void GiveBackDrawnNumber();
-    void WriteRecord(bool adding);
+    // Stores a record whose key box was changed, with the rows that follow
+    // its key, in one transaction; false (nothing done) when it is no such
+    // record.
+    bool StoreRenamedWithChildRows();
 
     RecordWindowSetup m_setup;
     // The current record's key and values as they were shown.

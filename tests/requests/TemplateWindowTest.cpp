@@ -17,6 +17,8 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include <functional>
+
 using orvane::Template;
 
 namespace {
@@ -228,6 +230,36 @@ TEST_F(TemplateWindowTest, ActivityButtonsHaveTheirTipsAndTheGridKeepsItsLayout)
     EXPECT_FALSE(orvane::ReadIniValue("Templates_Activity", "Widths", "S").isEmpty());
     Template& again = openTemplates();
     EXPECT_NEAR(again.TDBGrid1()->ColumnWidth(description), 4321, 20);
+}
+
+TEST_F(TemplateWindowTest, ARenameStoredByAMoveOrTheCloseTakesTheActivitiesAlong)
+{
+    execute("INSERT INTO Templates (TemplateName, Description) VALUES ('Network', 'Down')");
+    const struct {
+        const char* road;
+        std::function<void(Template&)> store;
+        bool closes;
+    } cases[] = {
+        {"save", [](Template& w) { ASSERT_TRUE(w.SaveTemplate()); }, false},
+        {"move to the last", [](Template& w) { w.Data1()->NavigationButton(ui::DataAction::MoveLast)->click(); }, false},
+        {"close", [](Template& w) { w.UnloadForm(); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.road);
+        Template& w = openTemplates();
+        ASSERT_TRUE(w.GoToKey("Printer"));
+        w.TemplateName()->selectAll();
+        type(w.TemplateName(), "Laser");
+        c.store(w);
+        EXPECT_EQ(count("Templates", "TemplateName = 'Laser'"), 1);
+        EXPECT_EQ(count("Templates", "TemplateName = 'Printer'"), 0);
+        EXPECT_EQ(templateActivities(), (QStringList{"Laser|1|Step 1", "Laser|2|Step 2"}));
+        EXPECT_TRUE(script.Messages().empty());
+        if (!c.closes)
+            w.UnloadForm();
+        execute("UPDATE Templates SET TemplateName = 'Printer' WHERE TemplateName = 'Laser'");
+        execute("UPDATE Templates_Activity SET TemplateName = 'Printer'");
+    }
 }
 
 } // namespace
