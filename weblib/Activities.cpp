@@ -294,7 +294,7 @@ bool OVWLBSession::SaveActivityForm(const CommandParam& request)
     if (!exists)
         m_trace += QStringLiteral("<br>AddNew<br>");
 
-    std::vector<std::pair<QString, QVariant>> writes;
+    ColumnWrites writes;
     QString failure;
     for (const QString& name : form->Names()) {
         if (name.startsWith(QLatin1String("OVWLB")))
@@ -352,27 +352,11 @@ bool OVWLBSession::SaveActivityForm(const CommandParam& request)
     }
     try {
         if (!exists) {
-            QString columns = QStringLiteral("[RequestNo], [ActNo]");
-            QString marks = QStringLiteral("?, ?");
-            QVariantList values{requestNo, actNo};
-            for (const auto& [column, value] : writes) {
-                columns += QStringLiteral(", [") + column + QLatin1Char(']');
-                marks += QStringLiteral(", ?");
-                values << value;
-            }
-            database->Execute(QStringLiteral("INSERT INTO Request_Activities (") + columns + QStringLiteral(") VALUES (") + marks
-                                  + QLatin1Char(')'),
-                              values);
-        } else if (!writes.empty()) {
-            QString set;
-            QVariantList values;
-            for (const auto& [column, value] : writes) {
-                set += (set.isEmpty() ? QStringLiteral("[") : QStringLiteral(", [")) + column + QStringLiteral("] = ?");
-                values << value;
-            }
-            values << requestNo << actNo;
-            database->Execute(QStringLiteral("UPDATE Request_Activities SET ") + set + QStringLiteral(" WHERE RequestNo = ? AND ActNo = ?"),
-                              values);
+            InsertRow(*database, QStringLiteral("Request_Activities"), QStringLiteral("[RequestNo], [ActNo]"),
+                      {requestNo, actNo}, writes);
+        } else {
+            UpdateRow(*database, QStringLiteral("Request_Activities"), writes,
+                      QStringLiteral("RequestNo = ? AND ActNo = ?"), {requestNo, actNo});
         }
         tx->Commit();
     } catch (const db::Error& e) {

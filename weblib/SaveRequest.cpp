@@ -205,7 +205,7 @@ bool OVWLBSession::SaveRequestForm(const CommandParam& request, const QString& w
         m_errorDescription += QStringLiteral("<br>AddNew<br>");
     }
 
-    std::vector<std::pair<QString, QVariant>> writes;   // column (table's spelling), value
+    ColumnWrites writes;
     QString changes;
     bool failed = false;
     for (const QString& name : form->Names()) {
@@ -310,26 +310,10 @@ bool OVWLBSession::SaveRequestForm(const CommandParam& request, const QString& w
             requestNo = orvane::TakeNextNumber(*database, QStringLiteral("Current_Requests"));
             if (requestNo <= 0)
                 throw db::Error(db::err::Other, QStringLiteral("No request number could be drawn from the counter Current_Requests."));
-            QString columns = QStringLiteral("[RequestNo], [Requested]");
-            QString marks = QStringLiteral("?, ?");
-            QVariantList values{requestNo, db::jet::Now()};
-            for (const auto& [column, value] : writes) {
-                columns += QStringLiteral(", [") + column + QLatin1Char(']');
-                marks += QStringLiteral(", ?");
-                values << value;
-            }
-            database->Execute(QStringLiteral("INSERT INTO Current_Requests (") + columns + QStringLiteral(") VALUES (") + marks
-                                  + QLatin1Char(')'),
-                              values);
-        } else if (!writes.empty()) {
-            QString set;
-            QVariantList values;
-            for (const auto& [column, value] : writes) {
-                set += (set.isEmpty() ? QStringLiteral("[") : QStringLiteral(", [")) + column + QStringLiteral("] = ?");
-                values << value;
-            }
-            values << requestNo;
-            database->Execute(QStringLiteral("UPDATE Current_Requests SET ") + set + QStringLiteral(" WHERE RequestNo = ?"), values);
+            InsertRow(*database, QStringLiteral("Current_Requests"), QStringLiteral("[RequestNo], [Requested]"),
+                      {requestNo, db::jet::Now()}, writes);
+        } else {
+            UpdateRow(*database, QStringLiteral("Current_Requests"), writes, QStringLiteral("RequestNo = ?"), {requestNo});
         }
         int changeType = -1;
         QString changeText;

@@ -3,6 +3,7 @@
 #include "db/Database.h"
 
 #include <QFileInfo>
+#include <QStringList>
 #include <algorithm>
 #include <vector>
 
@@ -59,6 +60,37 @@ std::mutex& WriteMutex()
 QString ErrorText(const db::Error& error)
 {
     return QStringLiteral("%1 (%2)").arg(error.text()).arg(error.number());
+}
+
+void InsertRow(db::Database& database, const QString& table, const QString& keyColumns, QVariantList keyValues,
+               const ColumnWrites& writes)
+{
+    QString columns = keyColumns;
+    QStringList marks(keyValues.size(), QStringLiteral("?"));
+    for (const auto& [column, value] : writes) {
+        columns += QStringLiteral(", [") + column + QLatin1Char(']');
+        marks << QStringLiteral("?");
+        keyValues << value;
+    }
+    database.Execute(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns + QStringLiteral(") VALUES (")
+                         + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                     keyValues);
+}
+
+void UpdateRow(db::Database& database, const QString& table, const ColumnWrites& writes, const QString& where,
+               const QVariantList& whereValues)
+{
+    if (writes.empty())
+        return;
+    QString set;
+    QVariantList values;
+    for (const auto& [column, value] : writes) {
+        set += (set.isEmpty() ? QStringLiteral("[") : QStringLiteral(", [")) + column + QStringLiteral("] = ?");
+        values << value;
+    }
+    values << whereValues;
+    database.Execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + set + QStringLiteral(" WHERE ") + where,
+                     values);
 }
 
 } // namespace ovwlb
